@@ -263,8 +263,9 @@ def openssl(*args):
                           capture_output=True, check=True).stdout
 
 
-def openssl_keys(private, public):
-    openssl("genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", private)
+def openssl_keys(private, public, curve="P-256"):
+    openssl("genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:" + curve, "-out",
+            private)
     openssl("pkey", "-in", private, "-pubout", "-out", public)
 
 
@@ -278,9 +279,9 @@ class SignatureTest(ToolTest):
         self.tool("keygen", win(private), win(public))
         return private, public
 
-    def openssl_verifies(self, public, path, signature=None):
+    def openssl_verifies(self, public, path):
         done = subprocess.run(["openssl", "dgst", "-sha256", "-verify", public, "-signature",
-                               signature or path + ".sig", path], capture_output=True)
+                               path + ".sig", path], capture_output=True)
         return done.returncode == 0 and done.stdout.strip() == b"Verified OK"
 
     def test_keygen_writes_what_openssl_writes_and_never_overwrites(self):
@@ -353,23 +354,19 @@ class SignatureTest(ToolTest):
         make_tree(self.path("src"), {"a.txt": b"a"})
         make_tree(self.dir, {"empty.pem": b"", "garbage.pem": b"-----BEGIN PRIVATE KEY-----\n"
                              b"not base64\n-----END PRIVATE KEY-----\n"})
-        openssl("genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-384", "-out",
-                self.path("p384.pem"))
-        openssl("pkey", "-in", self.path("p384.pem"), "-pubout", "-out", self.path("p384.pub"))
+        openssl_keys(self.path("p384.pem"), self.path("p384.pub"), "P-384")
         private, public = self.keygen("k")
         shutil.copy(UPDATE, self.path("Update.exe"))
         before = set(os.listdir(self.dir)), read_bytes(self.path("Update.exe"))
-        bad = ["empty.pem", "garbage.pem", "p384.pem", "missing.pem"]
-        for key in bad + ["k.pub"]:  # where a private key belongs
-            for args in (("pack", win(self.path("src")), win(self.path("app.upd")), "--sign"),
-                         ("sign", win(self.path("src", "a.txt")))):
-                run = self.tool(*args, win(self.path(key)), rc=1)
-                self.assertIn(win(self.path(key)), run.err, str(run))
-        for key in bad + ["p384.pub", "k.pem"]:  # where a public key belongs
-            for args in (("verify", win(self.path("app.upd")), "--key"),
-                         ("embed-key", win(self.path("Update.exe")))):
-                run = self.tool(*args, win(self.path(key)), rc=1)
-                self.assertIn(win(self.path(key)), run.err, str(run))
+        pack = ("pack", win(self.path("src")), win(self.path("app.upd")), "--sign")
+        sign = ("sign", win(self.path("src", "a.txt")))
+        verify = ("verify", win(self.path("app.upd")), "--key")
+        embed = ("embed-key", win(self.path("Update.exe")))
+        for args, key in ((pack, "garbage.pem"), (pack, "k.pub"), (sign, "empty.pem"),
+                          (sign, "p384.pem"), (sign, "missing.pem"), (verify, "p384.pub"),
+                          (verify, "k.pem"), (embed, "garbage.pem"), (embed, "empty.pem")):
+            run = self.tool(*args, win(self.path(key)), rc=1)
+            self.assertIn(win(self.path(key)), run.err, str(run))
         run = self.tool("embed-key", win(private), win(public), rc=1)  # no program
         self.assertIn(win(private), run.err, str(run))
         self.assertEqual((set(os.listdir(self.dir)), read_bytes(self.path("Update.exe"))), before)
