@@ -3,7 +3,11 @@
 second implementation of the format. The archive's and the builder's own rules are pinned by
 their unit tests; these pin what the tool adds: arguments, exit status, what it prints.
 
-Usage: test_updtool.py --updtool <updtool.exe> --wine <wine-run.sh> [unittest options]
+Signatures are checked against the openssl command both ways, and the key stored in
+Update.exe is read back from its resource table by the PE reader of the executable's tests.
+
+Usage: test_updtool.py --updtool <updtool.exe> --wine <wine-run.sh> --update <Update.exe>
+                       --other-update <Update.exe of the other bitness> [unittest options]
 """
 
 import argparse
@@ -20,7 +24,10 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sres  # noqa: E402
 
-UPDTOOL = WINE = None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
+from test_executable import Pe  # noqa: E402
+
+UPDTOOL = WINE = UPDATE = OTHER_UPDATE = None
 TIMEOUT = 120  # seconds for one start; the first start of Wine may be slow
 USAGE_HEAD = "usage: updtool <command> [arguments]"
 
@@ -251,6 +258,139 @@ class ListAndExtractTest(ToolTest):
         self.assertFalse(os.path.exists(self.path("dest")))
 
 
+def openssl(*args):
+    return subprocess.run(["openssl"] + list(args), stdin=subprocess.DEVNULL,
+                          capture_output=True, check=True).stdout
+
+
+def openssl_keys(private, public, curve="P-256"):
+    openssl("genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:" + curve, "-out",
+            private)
+    openssl("pkey", "-in", private, "-pubout", "-out", public)
+
+
+def lf(data):
+    return data.replace(b"\r\n", b"\n")
+
+
+class SignatureTest(ToolTest):
+    def keygen(self, name):
+        private, public = self.path(name + ".pem"), self.path(name + ".pub")
+        self.tool("keygen", win(private), win(public))
+        return private, public
+
+    def openssl_verifies(self, public, path):
+        done = subprocess.run(["openssl", "dgst", "-sha256", "-verify", public, "-signature",
+                               path + ".sig", path], capture_output=True)
+        return done.returncode == 0 and done.stdout.strip() == b"Verified OK"
+
+    def test_keygen_writes_what_openssl_writes_and_never_overwrites(self):
+        private, public = self.keygen("new")
+        # openssl derives the same public key, and writes the private key byte for byte again.
+        self.assertEqual(lf(read_bytes(public)), openssl("pkey", "-in", private, "-pubout"))
+        self.assertEqual(lf(read_bytes(private)), openssl("pkey", "-in", private))
+        self.assertIn(b"ASN1 OID: prime256v1", openssl("pkey", "-in", private, "-text_pub",
+                                                       "-noout"))
+        before = read_bytes(private), read_bytes(public)
+        for args, existing in (((private, self.path("b.pub")), private),
+                               ((self.path("b.pem"), public), public)):
+            run = self.tool("keygen", *map(win, args), rc=1)
+            self.assertIn(win(existing), run.err, str(run))
+            self.assertEqual(sorted(os.listdir(self.dir)), ["new.pem", "new.pub"])
+        self.assertEqual((read_bytes(private), read_bytes(public)), before)
+
+    def test_signatures_verify_with_openssl_both_ways_and_nothing_else_verifies(self):
+        openssl_keys(self.path("o.pem"), self.path("o.pub"))
+        ours_private, ours_public = self.keygen("ours")
+        make_tree(self.path("src"), {"a.txt": b"alpha", "b.dat": random_bytes(300000, 5)})
+        target, archive = self.path("app.upd"), self.path("app.bin")
+        run = self.pack(self.path("src"), target, "--sign", win(self.path("o.pem")))
+        self.assertEqual(run.out.splitlines()[-1], "signatures  %s.sig %s.sig" % (win(archive),
+                                                                                 win(target)))
+        for path in (archive, target):  # openssl's key, our signatures, openssl verifies
+            self.assertTrue(self.openssl_verifies(self.path("o.pub"), path), path)
+        self.tool("verify", win(target))
+        key = ("--key", win(self.path("o.pub")))
+        self.assertTrue(self.tool("verify", win(target), *key).out.rstrip().endswith("signed"))
+        # Our key and the sign command; openssl verifies with our public key.
+        self.assertEqual(self.tool("sign", win(archive), win(ours_private)).out.strip(),
+                         win(archive) + ".sig")
+        self.assertTrue(self.openssl_verifies(ours_public, archive))
+        by_ours = read_bytes(archive + ".sig")
+        for path in (archive, target):  # openssl's signatures, we verify
+            openssl("dgst", "-sha256", "-sign", self.path("o.pem"), "-out", path + ".sig", path)
+        self.tool("verify", win(target), *key)
+
+        good = {path: read_bytes(path) for path in (archive, target, archive + ".sig",
+                                                    target + ".sig")}
+        forged = sres.write([("a.txt", b"evil")])
+        flipped = bytearray(good[target + ".sig"])
+        flipped[40] ^= 0x10
+        cases = [  # what changes, and the signature file named
+            ("descriptor signature missing", {target + ".sig": None}, target),
+            ("archive signature missing", {archive + ".sig": None}, archive),
+            ("a bit changed", {target + ".sig": bytes(flipped)}, target),
+            ("73 bytes", {target + ".sig": good[target + ".sig"] + bytes(73)}, target),
+            ("archive and its CRC changed", {archive: forged, target: b"1.0.0.0\r\n%u\r\n" %
+                                             zlib.crc32(forged)}, target),
+            ("signed by another key", {archive + ".sig": by_ours}, archive),
+        ]
+        for what, changes, named in cases:
+            for path, data in good.items():
+                make_tree(self.dir, {os.path.basename(path): data})
+            for path, data in changes.items():
+                if data is None:
+                    os.remove(path)
+                else:
+                    make_tree(self.dir, {os.path.basename(path): data})
+            run = self.tool("verify", win(target), *key, rc=6)
+            self.assertIn(win(named) + ".sig", run.err, what)
+        self.tool("verify", win(target), "--key", win(ours_public), rc=6)
+        self.pack(self.path("src"), target)  # a new pair leaves no old signature beside it
+        self.assertEqual(sorted(os.listdir(self.dir)), ["app.bin", "app.upd", "o.pem", "o.pub",
+                                                        "ours.pem", "ours.pub", "src"])
+
+    def test_malformed_keys_fail_before_anything_is_written(self):
+        make_tree(self.path("src"), {"a.txt": b"a"})
+        make_tree(self.dir, {"empty.pem": b"", "garbage.pem": b"-----BEGIN PRIVATE KEY-----\n"
+                             b"not base64\n-----END PRIVATE KEY-----\n"})
+        openssl_keys(self.path("p384.pem"), self.path("p384.pub"), "P-384")
+        private, public = self.keygen("k")
+        shutil.copy(UPDATE, self.path("Update.exe"))
+        before = set(os.listdir(self.dir)), read_bytes(self.path("Update.exe"))
+        pack = ("pack", win(self.path("src")), win(self.path("app.upd")), "--sign")
+        sign = ("sign", win(self.path("src", "a.txt")))
+        verify = ("verify", win(self.path("app.upd")), "--key")
+        embed = ("embed-key", win(self.path("Update.exe")))
+        for args, key in ((pack, "garbage.pem"), (pack, "k.pub"), (sign, "empty.pem"),
+                          (sign, "p384.pem"), (sign, "missing.pem"), (verify, "p384.pub"),
+                          (verify, "k.pem"), (embed, "garbage.pem"), (embed, "empty.pem")):
+            run = self.tool(*args, win(self.path(key)), rc=1)
+            self.assertIn(win(self.path(key)), run.err, str(run))
+        run = self.tool("embed-key", win(private), win(public), rc=1)  # no program
+        self.assertIn(win(private), run.err, str(run))
+        self.assertEqual((set(os.listdir(self.dir)), read_bytes(self.path("Update.exe"))), before)
+        self.assertEqual(os.listdir(self.path("src")), ["a.txt"])
+
+    def test_embed_key_in_both_builds_of_update_exe(self):
+        first, second = self.keygen("first"), self.keygen("second")
+        for name, exe in (("this build", UPDATE), ("the other build", OTHER_UPDATE)):
+            with self.subTest(name):
+                if not os.path.exists(exe):
+                    self.skipTest("no Update.exe of %s at %s: make build makes both" %
+                                  (name, exe))
+                copy = self.path(name.replace(" ", "-"), "Update.exe")
+                os.makedirs(os.path.dirname(copy))
+                shutil.copy(exe, copy)
+                original = Pe(read_bytes(exe)).resources()
+                for _, public in (first, second):  # a second key replaces the first
+                    self.tool("embed-key", win(copy), win(public))
+                    resources = Pe(read_bytes(copy)).resources()
+                    self.assertEqual(resources.pop(("BINARY", 152)), read_bytes(public))
+                    self.assertEqual(resources, original)
+                self.assertEqual(os.listdir(os.path.dirname(copy)), ["Update.exe"])
+
+
 class VerifyCrcUsageTest(ToolTest):
     def test_verify(self):
         # An archive whose CRC-32 has at most nine digits, so that a leading zero fits in ten.
@@ -293,14 +433,18 @@ class VerifyCrcUsageTest(ToolTest):
         for args in ([], ["frobnicate"], ["crc"], ["crc", "a", "b"], ["list"], pack[:2],
                      pack + ["--threads", "0"], pack + ["--threads", "65"], pack + ["--threads"],
                      pack + ["--threads", "two"], pack + ["--version"],
-                     ["list", "x", "--threads", "2"], ["extract", "a", "b", "--version", "1"]):
+                     ["list", "x", "--threads", "2"], ["extract", "a", "b", "--version", "1"],
+                     ["keygen", "k.pem"], ["keygen", "k.pem", "K.PEM"], ["sign", "a"],
+                     ["embed-key", "Update.exe"], ["verify", "a.upd", "--key"],
+                     ["verify", "a.upd", "--sign", "k.pem"], pack + ["--sign"],
+                     pack + ["--key", "k.pub"]):
             run = self.tool(*args, rc=2)
             self.assertIn(USAGE_HEAD, run.err, str(run))
             self.assertEqual(run.out, "", str(run))
         self.assertEqual(os.listdir(self.dir), [])
         run = self.tool("--help")
         self.assertTrue(run.out.startswith(USAGE_HEAD), str(run))
-        for command in ("pack", "list", "extract", "verify", "crc"):
+        for command in ("pack", "list", "extract", "verify", "crc", "keygen", "sign", "embed-key"):
             self.assertIn("  %s " % command, run.out)
 
 
@@ -308,6 +452,9 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--updtool", required=True, type=os.path.abspath)
     parser.add_argument("--wine", required=True, type=os.path.abspath)
+    parser.add_argument("--update", required=True, type=os.path.abspath)
+    parser.add_argument("--other-update", required=True, type=os.path.abspath)
     options, rest = parser.parse_known_args()
     UPDTOOL, WINE = options.updtool, options.wine
+    UPDATE, OTHER_UPDATE = options.update, options.other_update
     unittest.main(argv=sys.argv[:1] + rest)
