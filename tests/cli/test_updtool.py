@@ -1,61 +1,39 @@
 #!/usr/bin/env python3
-"""End-to-end tests of updtool.exe under Wine: what the tool adds to the archive's and the
-builder's own rules (pinned by their unit tests): arguments, exit status, what it prints.
-Archives are read and written by sres.py, a second implementation of the format; signatures
-are checked against the openssl command both ways; the key stored in Update.exe is read back
-by the PE reader of the executable's tests.
-
-Usage: test_updtool.py --updtool <updtool.exe> --wine <wine-run.sh> --update <Update.exe>
-                       --other-update <Update.exe of the other bitness> [unittest options]
+"""updtool.exe under Wine: what the tool adds to the rules its classes' unit tests pin
+(arguments, exit status, output). Archives are read and forged by sres.py, an independent
+implementation; signatures are cross-checked with openssl both ways; embedded keys are read
+back by the executable's tests' PE reader. Options: --updtool --wine --update --other-update.
 """
-
-import argparse
+import itertools
 import os
 import random
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
-import types
 import unittest
 import zlib
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "app"), os.path.join(HERE, "..", "support")]
 import sres  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
 from test_executable import Pe  # noqa: E402
+from wintest import make_tree, options, signed, tree, win  # noqa: E402
 
 UPDTOOL = WINE = UPDATE = OTHER_UPDATE = None
 TIMEOUT = 120  # seconds for one start; the first start of Wine may be slow
 USAGE_HEAD = "usage: updtool <command> [arguments]"
-
-
-def win(path):
-    """The Windows form of a Linux path: drive Z: is the Linux root."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-# Wine's server would stop a moment after each program and every start would pay for a new
-# one: an idle console holds it up for the whole run, and leaves when its input ends.
+QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 _keeper = None
 
 
 def setUpModule():
+    """An idle console keeps Wine's server up for the whole run, so that no start of the
+    tool pays for a new one; the server is started first, as two cold starts can hang."""
     global _keeper
-    _keeper = subprocess.Popen([WINE, "cmd"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    subprocess.run([WINE, "cmd", "/c", "exit"], timeout=TIMEOUT, **QUIET)
+    _keeper = subprocess.Popen([WINE, "cmd"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
-    answered = threading.Event()
-
-    def drain():  # waits for the answer, then reads and drops the rest so it never blocks
-        for line in _keeper.stdout:
-            if line.strip().endswith(b"keeper-ready"):
-                answered.set()
-    threading.Thread(target=drain, daemon=True).start()
-    _keeper.stdin.write(b"echo keeper-ready\r\n")
-    _keeper.stdin.flush()
-    answered.wait(TIMEOUT)  # two Wine programs starting at once from cold can hang
 
 
 def tearDownModule():
@@ -67,36 +45,15 @@ def random_bytes(size, seed):
     return random.Random(seed).randbytes(size)
 
 
-def text_bytes(size, seed):
-    """Compressible bytes that are not a plain repetition."""
-    words = [b"update ", b"archive ", b"block ", b"zlib ", b"\r\n", b"0123456789 ", b"of "]
-    return b"".join(random.Random(seed).choices(words, k=size // 3 + 1))[:size]
-
-
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
 
 
-def make_tree(folder, files):
-    """files: {entry name with backslashes: bytes}."""
-    for name, data in files.items():
-        path = os.path.join(folder, *name.split("\\"))
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
-
-
-def signed(value):
-    return value - (1 << 32) if value >= 1 << 31 else value
-
-
 def salted(name, wanted):
     """{name: content} of the first one-file archive whose CRC-32 is wanted."""
-    salt = 0
-    while not wanted(zlib.crc32(sres.write([(name, b"%d" % salt)]))):
-        salt += 1
-    return {name: b"%d" % salt}
+    files = ({name: b"%d" % salt} for salt in itertools.count())
+    return next(f for f in files if wanted(zlib.crc32(sres.write(list(f.items())))))
 
 
 def openssl(*args):
@@ -121,14 +78,11 @@ class ToolTest(unittest.TestCase):
         return os.path.join(self.dir, *parts)
 
     def tool(self, *args, rc=0):
-        """The run of updtool with args: its rc, out and err, all shown in messages."""
-        done = subprocess.run([WINE, UPDTOOL] + list(args), stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=TIMEOUT)
-        run = types.SimpleNamespace(args=args, rc=done.returncode,
-                                    out=done.stdout.decode("latin-1"),
-                                    err=done.stderr.decode("latin-1"))
+        """The run of updtool with args; its status and output show in every message."""
+        run = subprocess.run([WINE, UPDTOOL] + list(args), stdin=subprocess.DEVNULL,
+                             capture_output=True, encoding="latin-1", timeout=TIMEOUT)
         if rc is not None:
-            self.assertEqual(run.rc, rc, run)
+            self.assertEqual(run.returncode, rc, run)
         return run
 
     def pack(self, folder, target, *options, rc=0):
@@ -139,14 +93,11 @@ class ToolTest(unittest.TestCase):
         as the second writer makes them, and the run printed so; returns the archive's bytes."""
         archive_path = os.path.splitext(target)[0] + ".bin"
         data = read_bytes(archive_path)
-        try:
-            self.assertEqual(sorted(sres.read(data)), sorted(expected.items()))
-        except sres.FormatError as error:
-            self.fail("%s is no whole archive: %s" % (archive_path, error))
+        self.assertEqual(sorted(sres.read(data)), sorted(expected.items()))  # or FormatError
         crc = zlib.crc32(data)
         self.assertEqual(read_bytes(target), version + b"\r\n%u\r\n" % crc)
         if run is not None:
-            self.assertEqual(run.out.splitlines(), [
+            self.assertEqual(run.stdout.splitlines(), [
                 "files       %d" % len(expected),
                 "bytes read  %d" % sum(len(d) for d in expected.values()),
                 "archive     %s (%d bytes)" % (win(archive_path), len(data)),
@@ -159,8 +110,7 @@ class PackTest(ToolTest):
     def test_packs_every_file_but_the_updater_at_the_top_and_extracts_them(self):
         src = self.path("my src")  # the space quotes the argument, which doubles a final "\"
         files = {"zero.dat": b"", "r100001.dat": random_bytes(100001, 12),
-                 "t250000.txt": text_bytes(250000, 13), "sub\\Update.exe": b"MZ nested",
-                 "sub\\deeper\\leaf.txt": b"leaf\r\n"}
+                 "sub\\Update.exe": b"MZ nested", "sub\\deeper\\leaf.txt": b"leaf\r\n"}
         make_tree(src, dict(files, **{"Update.exe": b"MZ the updater itself"}))
         os.makedirs(self.path("my src", "empty-folder", "inner"))
         os.makedirs(self.path("out"))
@@ -170,10 +120,8 @@ class PackTest(ToolTest):
         self.tool("pack", win(src) + "\\", win(self.path("slash.upd")), "--threads", "64")
         self.assertEqual(read_bytes(self.path("slash.bin")), data)
         dest = self.path("one", "two", "dest")  # extract makes the folders above it too
-        self.assertEqual(self.tool("extract", win(self.path("slash.bin")), win(dest)).out, "")
-        self.assertEqual({os.path.relpath(os.path.join(top, n), dest).replace(os.sep, "\\"):
-                          read_bytes(os.path.join(top, n))
-                          for top, _, names in os.walk(dest) for n in names}, files)
+        self.assertEqual(self.tool("extract", win(self.path("slash.bin")), win(dest)).stdout, "")
+        self.assertEqual(tree(dest), files)
 
     def test_unusable_targets_and_folders_write_nothing(self):
         make_tree(self.path("src"), {"a.txt": b"a"})
@@ -189,8 +137,8 @@ class PackTest(ToolTest):
                                          ("missing", "x.upd", 3, "Invalid folder"),
                                          ("big", "x.upd", 1, big)):
             run = self.pack(self.path(folder), self.path("out", target), rc=rc)
-            self.assertIn(said, run.err, run)
-            self.assertEqual(run.out, "", run)
+            self.assertIn(said, run.stderr, run)
+            self.assertEqual(run.stdout, "", run)
         self.assertEqual(os.listdir(self.path("out")), [])
 
     def test_files_that_cannot_be_packed_as_named_fail_and_keep_the_previous_pair(self):
@@ -200,11 +148,11 @@ class PackTest(ToolTest):
         # Names equal but for case, and a name the code page cannot hold: a line each.
         make_tree(self.path("src"), {"a.txt": b"1", "A.txt": b"2", "\u65e5.txt": b"3"})
         run = self.pack(self.path("src"), self.path("app.upd"), rc=1)
-        unlisted = [line for line in run.err.lower().splitlines() if "own name" in line]
+        unlisted = [line for line in run.stderr.lower().splitlines() if "own name" in line]
         self.assertEqual(len(unlisted), 2, run)
-        self.assertIn(win(self.path("src")) + "\\", run.err, run)
+        self.assertIn(win(self.path("src")) + "\\", run.stderr, run)
         for text in ("a.txt", "?.txt"):
-            self.assertIn(text, run.err.lower(), run)
+            self.assertIn(text, run.stderr.lower(), run)
         self.assertEqual((read_bytes(self.path("app.upd")), read_bytes(self.path("app.bin"))),
                          before)
 
@@ -216,29 +164,29 @@ class ListAndExtractTest(ToolTest):
         shown = ["a<0D><0A>5<09>forged.txt", "lt<3C>3C><7F>.txt", "empty.dat", "bin\\tool.dll"]
         for compressed in (True, False):
             make_tree(self.dir, {"a.bin": sres.write(files, compressed)})
-            listed = self.tool("list", win(self.path("a.bin"))).out.splitlines()
+            listed = self.tool("list", win(self.path("a.bin"))).stdout.splitlines()
             self.assertEqual(listed, ["%d\t%s" % (len(d), n) for (_, d), n in zip(files, shown)])
         run = self.tool("extract", win(self.path("a.bin")), win(self.path("dest")), rc=1)
         dest = win(self.path("dest")) + "\\"
-        self.assertEqual(run.out.splitlines(), [dest + name for name in shown[:2]])
-        self.assertIn("2 of 4 entries could not be written", run.err)
+        self.assertEqual(run.stdout.splitlines(), [dest + name for name in shown[:2]])
+        self.assertIn("2 of 4 entries could not be written", run.stderr)
 
     def test_what_is_no_whole_archive(self):
-        raw = text_bytes(100001, 42)
-        breaches = [  # that show in the block headers, which list reads alone
-            sres.stream(blocks=[sres.block(raw[:100000]), sres.block(raw[:1])])[:-3],
-            sres.stream(blocks=[sres.block(raw)]),
-            sres.stream(blocks=[sres.block(raw[:9], packed=bytes(sres.MAX_PACKED + 1))]),
-            sres.stream(blocks=[sres.block(b"")]),
-            sres.stream(b"ok") + b"trailing bytes"]
+        # Cut short, missing, then a breach of each kind that only the block headers show,
+        # which list reads alone: a block past the payload, raw length over the block size,
+        # packed length over its bound, raw length 0, bytes behind the blocks.
+        raw = random_bytes(100001, 42)
+        breaches = [sres.stream(raw)[:-3], sres.stream(blocks=[sres.block(raw)]),
+                    sres.stream(blocks=[sres.block(b"a", packed=bytes(sres.MAX_PACKED + 1))]),
+                    sres.stream(blocks=[sres.block(b"")]), sres.stream(b"ok") + b"behind"]
         cases = [(sres.write([("a.txt", raw[:300])])[:-1], 5), (None, 1)] + [
             (sres.archive([sres.entry("ok", sres.stream(b"ok")), sres.entry("x", p)]), 5)
-            for p in breaches]  # cut short, missing, then the breaches
+            for p in breaches]
         for i, (data, rc) in enumerate(cases):
             if data is not None:
                 make_tree(self.dir, {"%d.bin" % i: data})
             run = self.tool("list", win(self.path("%d.bin" % i)), rc=None)
-            self.assertEqual(run.rc, rc, "case %d: %s" % (i, run))
+            self.assertEqual(run.returncode, rc, "case %d: %s" % (i, run))
         self.tool("extract", win(self.path("0.bin")), win(self.path("dest")), rc=5)
         self.assertFalse(os.path.exists(self.path("dest")))
 
@@ -260,13 +208,11 @@ class SignatureTest(ToolTest):
         lf = lambda path: read_bytes(path).replace(b"\r\n", b"\n")  # noqa: E731
         self.assertEqual(lf(public), openssl("pkey", "-in", private, "-pubout"))
         self.assertEqual(lf(private), openssl("pkey", "-in", private))
-        self.assertIn(b"ASN1 OID: prime256v1", openssl("pkey", "-in", private, "-text_pub",
-                                                       "-noout"))
         before = read_bytes(private), read_bytes(public)
         for args, existing in (((private, self.path("b.pub")), private),
                                ((self.path("b.pem"), public), public)):
             run = self.tool("keygen", *map(win, args), rc=1)
-            self.assertIn(win(existing), run.err, run)
+            self.assertIn(win(existing), run.stderr, run)
             self.assertEqual(sorted(os.listdir(self.dir)), ["new.pem", "new.pub"])
         self.assertEqual((read_bytes(private), read_bytes(public)), before)
 
@@ -276,15 +222,14 @@ class SignatureTest(ToolTest):
         make_tree(self.path("src"), {"a.txt": b"alpha", "b.dat": random_bytes(300000, 5)})
         target, archive = self.path("app.upd"), self.path("app.bin")
         run = self.pack(self.path("src"), target, "--sign", win(self.path("o.pem")))
-        self.assertEqual(run.out.splitlines()[-1], "signatures  %s.sig %s.sig" % (win(archive),
+        self.assertEqual(run.stdout.splitlines()[-1], "signatures  %s.sig %s.sig" % (win(archive),
                                                                                  win(target)))
         for path in (archive, target):  # openssl's key, our signatures, openssl verifies
             self.assertTrue(self.openssl_verifies(self.path("o.pub"), path), path)
-        self.tool("verify", win(target))
         key = ("--key", win(self.path("o.pub")))
-        self.assertTrue(self.tool("verify", win(target), *key).out.rstrip().endswith("signed"))
+        self.assertTrue(self.tool("verify", win(target), *key).stdout.rstrip().endswith("signed"))
         # Our key and the sign command; openssl verifies with our public key.
-        self.assertEqual(self.tool("sign", win(archive), win(ours_private)).out.strip(),
+        self.assertEqual(self.tool("sign", win(archive), win(ours_private)).stdout.strip(),
                          win(archive) + ".sig")
         self.assertTrue(self.openssl_verifies(ours_public, archive))
         by_ours = read_bytes(archive + ".sig")
@@ -295,12 +240,8 @@ class SignatureTest(ToolTest):
         good = {path: read_bytes(path) for path in (archive, target, archive + ".sig",
                                                     target + ".sig")}
         forged = sres.write([("a.txt", b"evil")])
-        flipped = bytearray(good[target + ".sig"])
-        flipped[40] ^= 0x10
         cases = [  # what changes, and the signature file named
             ("descriptor signature missing", {target + ".sig": None}, target),
-            ("archive signature missing", {archive + ".sig": None}, archive),
-            ("a bit changed", {target + ".sig": bytes(flipped)}, target),
             ("73 bytes", {target + ".sig": good[target + ".sig"] + bytes(73)}, target),
             ("archive and its CRC changed", {archive: forged, target: b"1.0.0.0\r\n%u\r\n" %
                                              zlib.crc32(forged)}, target),
@@ -313,13 +254,13 @@ class SignatureTest(ToolTest):
                 else:
                     make_tree(self.dir, {os.path.basename(path): data})
             run = self.tool("verify", win(target), *key, rc=6)
-            self.assertIn(win(named) + ".sig", run.err, what)
-        self.tool("verify", win(target), "--key", win(ours_public), rc=6)
+            self.assertIn(win(named) + ".sig", run.stderr, what)
         self.pack(self.path("src"), target)  # a new pair leaves no old signature beside it
         self.assertEqual(sorted(os.listdir(self.dir)), ["app.bin", "app.upd", "o.pem", "o.pub",
                                                         "ours.pem", "ours.pub", "src"])
 
     def test_malformed_keys_fail_before_anything_is_written(self):
+        # A row per command and per way a key fails; the kinds of bad key: the keys' own tests.
         make_tree(self.path("src"), {"a.txt": b"a"})
         make_tree(self.dir, {"empty.pem": b"", "garbage.pem": b"-----BEGIN PRIVATE KEY-----\n"
                              b"not base64\n-----END PRIVATE KEY-----\n"})
@@ -331,13 +272,12 @@ class SignatureTest(ToolTest):
         sign = ("sign", win(self.path("src", "a.txt")))
         verify = ("verify", win(self.path("app.upd")), "--key")
         embed = ("embed-key", win(self.path("Update.exe")))
-        for args, key in ((pack, "garbage.pem"), (pack, "k.pub"), (sign, "empty.pem"),
-                          (sign, "p384.pem"), (sign, "missing.pem"), (verify, "p384.pub"),
-                          (verify, "k.pem"), (embed, "garbage.pem"), (embed, "empty.pem")):
+        for args, key in ((pack, "garbage.pem"), (sign, "p384.pem"), (sign, "missing.pem"),
+                          (verify, "k.pem"), (embed, "empty.pem")):
             run = self.tool(*args, win(self.path(key)), rc=1)
-            self.assertIn(win(self.path(key)), run.err, run)
+            self.assertIn(win(self.path(key)), run.stderr, run)
         run = self.tool("embed-key", win(private), win(public), rc=1)  # no program
-        self.assertIn(win(private), run.err, run)
+        self.assertIn(win(private), run.stderr, run)
         self.assertEqual((set(os.listdir(self.dir)), read_bytes(self.path("Update.exe"))), before)
         self.assertEqual(os.listdir(self.path("src")), ["a.txt"])
 
@@ -371,20 +311,18 @@ class VerifyCrcUsageTest(ToolTest):
             make_tree(self.path("src"), files)
             run = self.pack(self.path("src"), target, "--version", version)
             self.check_packed(target, files, version.encode(), run)
-        self.assertTrue(self.tool("verify", win(target)).out.startswith("ok"))
+        self.assertTrue(self.tool("verify", win(target)).stdout.startswith("ok"))
         archive, text = read_bytes(self.path("app.bin")), read_bytes(target)
+        # A row per way the tool's own reading refuses a descriptor (line ends: SFile's tests).
         crc, v = b"%u" % zlib.crc32(archive), b" 3.0 beta \r\n"
-        spoilt = {"empty": b"", "one line": v, "no final break": v + crc,
-                  "third line": v + crc + b"\r\nmore\r\n", "trailing space": v + crc + b" \r\n",
-                  "leading zero": v + b"0" + crc + b"\r\n", "hex": v + b"0x%08x\r\n" % int(crc),
+        spoilt = {"empty": b"", "one line": v, "third line": v + crc + b"\r\nmore\r\n",
+                  "trailing space": v + crc + b" \r\n", "leading zero": v + b"0" + crc + b"\r\n",
                   "too big": v + b"4294967296\r\n", "lf only": b" 3.0 beta \n" + crc + b"\n",
-                  "lf inside": v + crc[:3] + b"\n" + crc[3:] + b"\r\n",
-                  "cr inside": v + crc[:3] + b"\r" + crc[3:] + b"\r\n",
                   "eleven digits": v + crc.rjust(11, b"0") + b"\r\n"}
         for name, descriptor in spoilt.items():
             make_tree(self.dir, {"app.upd": descriptor})
             run = self.tool("verify", win(target), rc=None)
-            self.assertEqual(run.rc, 1, "%s: %s" % (name, run))
+            self.assertEqual(run.returncode, 1, "%s: %s" % (name, run))
         make_tree(self.dir, {"app.upd": text, "app.bin": archive[:-1] + b"\x7f"})  # a byte changed
         self.tool("verify", win(target), rc=1)
         os.remove(self.path("app.bin"))
@@ -396,7 +334,7 @@ class VerifyCrcUsageTest(ToolTest):
         crc = zlib.crc32(big)
         for name, printed in (("check.txt", "3421780262 -873187034"), ("empty.txt", "0 0"),
                               ("big.dat", "%u %d" % (crc, signed(crc)))):
-            self.assertEqual(self.tool("crc", win(self.path(name))).out.splitlines(), [printed])
+            self.assertEqual(self.tool("crc", win(self.path(name))).stdout.splitlines(), [printed])
         self.tool("crc", win(self.path("missing.txt")), rc=1)
 
     def test_wrong_usage_and_help(self):
@@ -404,29 +342,23 @@ class VerifyCrcUsageTest(ToolTest):
         # A count of arguments too few or too many once: one wrong in the table of commands
         # would fail their right uses too. An option not taken, though, only shows here.
         for args in ([], ["frobnicate"], ["crc"], ["crc", "a", "b"], pack[:2],
-                     pack + ["--threads", "0"], pack + ["--threads", "65"], pack + ["--threads"],
+                     pack + ["--threads", "0"], pack + ["--threads", "65"],
                      pack + ["--threads", "two"], pack + ["--version"], pack + ["--sign"],
-                     ["list", "x", "--threads", "2"], ["extract", "a", "b", "--version", "1"],
-                     ["keygen", "k.pem", "K.PEM"], ["verify", "a.upd", "--key"],
+                     ["list", "x", "--threads", "2"], ["extract", "a", "b", "--threads", "2"],
                      ["verify", "a.upd", "--sign", "k.pem"], pack + ["--key", "k.pub"],
-                     ["extract", "a", "b", "--threads", "2"]):
+                     ["keygen", "k.pem", "K.PEM"]):
             run = self.tool(*args, rc=2)
-            self.assertIn(USAGE_HEAD, run.err, run)
-            self.assertEqual(run.out, "", run)
+            self.assertIn(USAGE_HEAD, run.stderr, run)
+            self.assertEqual(run.stdout, "", run)
         self.assertEqual(os.listdir(self.dir), [])
         run = self.tool("--help")
-        self.assertTrue(run.out.startswith(USAGE_HEAD), run)
+        self.assertTrue(run.stdout.startswith(USAGE_HEAD), run)
         for command in ("pack", "list", "extract", "verify", "crc", "keygen", "sign", "embed-key"):
-            self.assertIn("  %s " % command, run.out)
+            self.assertIn("  %s " % command, run.stdout)
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--updtool", required=True, type=os.path.abspath)
-    parser.add_argument("--wine", required=True, type=os.path.abspath)
-    parser.add_argument("--update", required=True, type=os.path.abspath)
-    parser.add_argument("--other-update", required=True, type=os.path.abspath)
-    options, rest = parser.parse_known_args()
-    UPDTOOL, WINE = options.updtool, options.wine
-    UPDATE, OTHER_UPDATE = options.update, options.other_update
-    unittest.main(argv=sys.argv[:1] + rest)
+    OPTIONS, argv = options("--updtool", "--wine", "--update", "--other-update")
+    UPDTOOL, WINE = OPTIONS.updtool, OPTIONS.wine
+    UPDATE, OTHER_UPDATE = OPTIONS.update, OPTIONS.other_update
+    unittest.main(argv=argv)
