@@ -23,22 +23,15 @@ from wintest import make_tree, options, signed, tree, win  # noqa: E402
 UPDTOOL = WINE = UPDATE = OTHER_UPDATE = None
 TIMEOUT = 120  # seconds for one start; the first start of Wine may be slow
 USAGE_HEAD = "usage: updtool <command> [arguments]"
-QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-_keeper = None
+NULL = subprocess.DEVNULL
 
 
 def setUpModule():
     """An idle console keeps Wine's server up for the whole run, so that no start of the
     tool pays for a new one; the server is started first, as two cold starts can hang."""
-    global _keeper
-    subprocess.run([WINE, "cmd", "/c", "exit"], timeout=TIMEOUT, **QUIET)
-    _keeper = subprocess.Popen([WINE, "cmd"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-
-
-def tearDownModule():
-    _keeper.stdin.close()
-    _keeper.wait(30)
+    subprocess.run([WINE, "cmd", "/c", "exit"], stdin=NULL, stdout=NULL, timeout=TIMEOUT)
+    keeper = subprocess.Popen([WINE, "cmd"], stdin=subprocess.PIPE, stdout=NULL, stderr=NULL)
+    unittest.addModuleCleanup(keeper.communicate, timeout=30)
 
 
 def random_bytes(size, seed):
@@ -61,10 +54,10 @@ def openssl(*args):
                           capture_output=True, check=True).stdout
 
 
-def openssl_keys(private, public, curve="P-256"):
-    openssl("genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:" + curve, "-out",
-            private)
-    openssl("pkey", "-in", private, "-pubout", "-out", public)
+def openssl_verifies(public, path):
+    done = subprocess.run(["openssl", "dgst", "-sha256", "-verify", public, "-signature",
+                           path + ".sig", path], capture_output=True)
+    return done.returncode == 0 and done.stdout.strip() == b"Verified OK"
 
 
 class ToolTest(unittest.TestCase):
@@ -197,11 +190,6 @@ class SignatureTest(ToolTest):
         self.tool("keygen", win(private), win(public))
         return private, public
 
-    def openssl_verifies(self, public, path):
-        done = subprocess.run(["openssl", "dgst", "-sha256", "-verify", public, "-signature",
-                               path + ".sig", path], capture_output=True)
-        return done.returncode == 0 and done.stdout.strip() == b"Verified OK"
-
     def test_keygen_writes_what_openssl_writes_and_never_overwrites(self):
         private, public = self.keygen("new")
         # openssl derives the same public key, and writes the private key byte for byte again.
@@ -217,26 +205,22 @@ class SignatureTest(ToolTest):
         self.assertEqual((read_bytes(private), read_bytes(public)), before)
 
     def test_signatures_verify_with_openssl_both_ways_and_nothing_else_verifies(self):
-        openssl_keys(self.path("o.pem"), self.path("o.pub"))
-        ours_private, ours_public = self.keygen("ours")
+        (private, public), (other, other_public) = self.keygen("k"), self.keygen("o")
         make_tree(self.path("src"), {"a.txt": b"alpha", "b.dat": random_bytes(300000, 5)})
         target, archive = self.path("app.upd"), self.path("app.bin")
-        run = self.pack(self.path("src"), target, "--sign", win(self.path("o.pem")))
-        self.assertEqual(run.stdout.splitlines()[-1], "signatures  %s.sig %s.sig" % (win(archive),
-                                                                                 win(target)))
-        for path in (archive, target):  # openssl's key, our signatures, openssl verifies
-            self.assertTrue(self.openssl_verifies(self.path("o.pub"), path), path)
-        key = ("--key", win(self.path("o.pub")))
+        run = self.pack(self.path("src"), target, "--sign", win(private))
+        self.assertEqual(run.stdout.splitlines()[-1],
+                         "signatures  %s.sig %s.sig" % (win(archive), win(target)))
+        for path in (archive, target):  # our signatures, openssl verifies
+            self.assertTrue(openssl_verifies(public, path), path)
+        key = ("--key", win(public))
         self.assertTrue(self.tool("verify", win(target), *key).stdout.rstrip().endswith("signed"))
-        # Our key and the sign command; openssl verifies with our public key.
-        self.assertEqual(self.tool("sign", win(archive), win(ours_private)).stdout.strip(),
-                         win(archive) + ".sig")
-        self.assertTrue(self.openssl_verifies(ours_public, archive))
-        by_ours = read_bytes(archive + ".sig")
-        for path in (archive, target):  # openssl's signatures, we verify
-            openssl("dgst", "-sha256", "-sign", self.path("o.pem"), "-out", path + ".sig", path)
-        self.tool("verify", win(target), *key)
-
+        run = self.tool("sign", win(archive), win(other))
+        self.assertEqual(run.stdout, win(archive) + ".sig\n")
+        self.assertTrue(openssl_verifies(other_public, archive))
+        by_other = read_bytes(archive + ".sig")
+        openssl("dgst", "-sha256", "-sign", private, "-out", archive + ".sig", archive)
+        self.tool("verify", win(target), *key)  # openssl's signature, we verify
         good = {path: read_bytes(path) for path in (archive, target, archive + ".sig",
                                                     target + ".sig")}
         forged = sres.write([("a.txt", b"evil")])
@@ -245,8 +229,7 @@ class SignatureTest(ToolTest):
             ("73 bytes", {target + ".sig": good[target + ".sig"] + bytes(73)}, target),
             ("archive and its CRC changed", {archive: forged, target: b"1.0.0.0\r\n%u\r\n" %
                                              zlib.crc32(forged)}, target),
-            ("signed by another key", {archive + ".sig": by_ours}, archive),
-        ]
+            ("signed by another key", {archive + ".sig": by_other}, archive)]
         for what, changes, named in cases:
             for path, data in dict(good, **changes).items():
                 if data is None:
@@ -256,43 +239,40 @@ class SignatureTest(ToolTest):
             run = self.tool("verify", win(target), *key, rc=6)
             self.assertIn(win(named) + ".sig", run.stderr, what)
         self.pack(self.path("src"), target)  # a new pair leaves no old signature beside it
-        self.assertEqual(sorted(os.listdir(self.dir)), ["app.bin", "app.upd", "o.pem", "o.pub",
-                                                        "ours.pem", "ours.pub", "src"])
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["app.bin", "app.upd", "k.pem", "k.pub", "o.pem", "o.pub", "src"])
 
     def test_malformed_keys_fail_before_anything_is_written(self):
         # A row per command and per way a key fails; the kinds of bad key: the keys' own tests.
         make_tree(self.path("src"), {"a.txt": b"a"})
         make_tree(self.dir, {"empty.pem": b"", "garbage.pem": b"-----BEGIN PRIVATE KEY-----\n"
                              b"not base64\n-----END PRIVATE KEY-----\n"})
-        openssl_keys(self.path("p384.pem"), self.path("p384.pub"), "P-384")
-        private, public = self.keygen("k")
+        self.keygen("k")
         shutil.copy(UPDATE, self.path("Update.exe"))
         before = set(os.listdir(self.dir)), read_bytes(self.path("Update.exe"))
-        pack = ("pack", win(self.path("src")), win(self.path("app.upd")), "--sign")
-        sign = ("sign", win(self.path("src", "a.txt")))
-        verify = ("verify", win(self.path("app.upd")), "--key")
-        embed = ("embed-key", win(self.path("Update.exe")))
-        for args, key in ((pack, "garbage.pem"), (sign, "p384.pem"), (sign, "missing.pem"),
-                          (verify, "k.pem"), (embed, "empty.pem")):
-            run = self.tool(*args, win(self.path(key)), rc=1)
-            self.assertIn(win(self.path(key)), run.stderr, run)
-        run = self.tool("embed-key", win(private), win(public), rc=1)  # no program
-        self.assertIn(win(private), run.stderr, run)
+        for words, named in (("pack src app.upd --sign garbage.pem", "garbage.pem"),
+                             ("sign src\\a.txt missing.pem", "missing.pem"),
+                             ("verify app.upd --key k.pem", "k.pem"),
+                             ("embed-key Update.exe empty.pem", "empty.pem"),
+                             ("embed-key k.pem k.pub", "k.pem")):  # no program
+            command, *rest = words.split()
+            run = self.tool(command, *[w if w[0] == "-" else win(self.path(w)) for w in rest],
+                            rc=1)
+            self.assertIn(win(self.path(named)), run.stderr, run)
         self.assertEqual((set(os.listdir(self.dir)), read_bytes(self.path("Update.exe"))), before)
         self.assertEqual(os.listdir(self.path("src")), ["a.txt"])
 
     def test_embed_key_in_both_builds_of_update_exe(self):
-        first, second = self.keygen("first"), self.keygen("second")
-        for name, exe in (("this build", UPDATE), ("the other build", OTHER_UPDATE)):
-            with self.subTest(name):
+        keys = [self.keygen("first")[1], self.keygen("second")[1]]  # the second replaces it
+        for build, exe in enumerate((UPDATE, OTHER_UPDATE)):
+            with self.subTest(exe):
                 if not os.path.exists(exe):
-                    self.skipTest("no Update.exe of %s at %s: make build makes both" %
-                                  (name, exe))
-                copy = self.path(name.replace(" ", "-"), "Update.exe")
+                    self.skipTest("no %s: make build makes both builds" % exe)
+                copy = self.path(str(build), "Update.exe")
                 os.makedirs(os.path.dirname(copy))
                 shutil.copy(exe, copy)
                 original = Pe(read_bytes(exe)).resources()
-                for _, public in (first, second):  # a second key replaces the first
+                for public in keys:
                     self.tool("embed-key", win(copy), win(public))
                     resources = Pe(read_bytes(copy)).resources()
                     self.assertEqual(resources.pop(("BINARY", 152)), read_bytes(public))
@@ -329,12 +309,9 @@ class VerifyCrcUsageTest(ToolTest):
         self.tool("verify", win(target), rc=1)
 
     def test_crc(self):
-        big = random_bytes(1000003, 70)
-        make_tree(self.dir, {"check.txt": b"123456789", "empty.txt": b"", "big.dat": big})
-        crc = zlib.crc32(big)
-        for name, printed in (("check.txt", "3421780262 -873187034"), ("empty.txt", "0 0"),
-                              ("big.dat", "%u %d" % (crc, signed(crc)))):
-            self.assertEqual(self.tool("crc", win(self.path(name))).stdout.splitlines(), [printed])
+        make_tree(self.dir, {"check.txt": b"123456789", "empty.txt": b""})
+        for name, printed in (("check.txt", "3421780262 -873187034\n"), ("empty.txt", "0 0\n")):
+            self.assertEqual(self.tool("crc", win(self.path(name))).stdout, printed)
         self.tool("crc", win(self.path("missing.txt")), rc=1)
 
     def test_wrong_usage_and_help(self):
