@@ -161,8 +161,7 @@ class ListAndExtractTest(ToolTest):
         for i, (data, rc) in enumerate(cases):
             if data is not None:
                 make_tree(self.dir, {"%d.bin" % i: data})
-            run = self.tool("list", win(self.path("%d.bin" % i)), rc=None)
-            self.assertEqual(run.returncode, rc, "case %d: %s" % (i, run))
+            self.tool("list", win(self.path("%d.bin" % i)), rc=rc)
         self.tool("extract", win(self.path("0.bin")), win(self.path("dest")), rc=5)
         self.assertFalse(os.path.exists(self.path("dest")))
 
@@ -207,13 +206,12 @@ class SignatureTest(ToolTest):
         good = {path: read_bytes(path) for path in (archive, target, archive + ".sig",
                                                     target + ".sig")}
         forged = sres.write([("a.txt", b"evil")])
-        cases = [  # what changes, and the signature file named
-            ("descriptor signature missing", {target + ".sig": b""}, target),
-            ("73 bytes", {target + ".sig": good[target + ".sig"] + bytes(73)}, target),
-            ("archive and its CRC changed", {archive: forged, target: b"1.0.0.0\r\n%u\r\n" %
-                                             zlib.crc32(forged)}, target),
-            ("signed by another key", {archive + ".sig": by_other}, archive)]
-        for what, changes, named in cases:
+        for what, changes, named in (  # what changes, and the signature file named
+                ("descriptor signature missing", {target + ".sig": b""}, target),
+                ("73 bytes", {target + ".sig": good[target + ".sig"] + bytes(73)}, target),
+                ("archive and its CRC changed",
+                 {archive: forged, target: b"1.0.0.0\r\n%u\r\n" % zlib.crc32(forged)}, target),
+                ("signed by another key", {archive + ".sig": by_other}, archive)):
             make_tree(self.dir, {os.path.basename(p): d for p, d in dict(good, **changes).items()})
             if not changes.get(target + ".sig", True):  # empty: no file at all
                 os.remove(target + ".sig")
@@ -225,11 +223,9 @@ class SignatureTest(ToolTest):
 
     def test_malformed_keys_fail_before_anything_is_written(self):
         # A row per command and per way a key fails; the kinds of bad key: the keys' own tests.
-        make_tree(self.path("src"), {"a.txt": b"a"})
-        make_tree(self.dir, {"empty.pem": b"", "garbage.pem": b"-----BEGIN PRIVATE KEY-----\n"
-                             b"not base64\n-----END PRIVATE KEY-----\n"})
+        make_tree(self.dir, {"src\\a.txt": b"a", "Update.exe": read_bytes(UPDATE), "empty.pem": b"",
+                             "garbage.pem": b"-----BEGIN PRIVATE KEY-----\nnot base64\n"})
         self.keygen("k")
-        shutil.copy(UPDATE, self.path("Update.exe"))
         before = set(os.listdir(self.dir)), read_bytes(self.path("Update.exe"))
         for words, named in (("pack src app.upd --sign garbage.pem", "garbage.pem"),
                              ("sign src\\a.txt missing.pem", "missing.pem"),
@@ -250,8 +246,7 @@ class SignatureTest(ToolTest):
                 if not os.path.exists(exe):
                     self.skipTest("no %s: make build makes both builds" % exe)
                 copy = self.path(str(build), "Update.exe")
-                os.makedirs(os.path.dirname(copy))
-                shutil.copy(exe, copy)
+                make_tree(self.dir, {"%d\\Update.exe" % build: read_bytes(exe)})
                 original = Pe(read_bytes(exe)).resources()
                 for public in keys:
                     self.tool("embed-key", win(copy), win(public))
