@@ -1,6 +1,5 @@
-// Keys and signatures: openssl's keys and signatures read and verified, ours written as
-// openssl writes them, and everything malformed, foreign or changed by one bit refused. The DER
-// they are read from takes lengths in their one form only, and nothing is read past its data.
+// Keys and signatures (and the DER they are in): openssl's read and verified, ours written as
+// openssl writes them, and everything malformed, foreign or changed by one bit refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,8 +16,7 @@
 
 namespace {
 
-// Keys written by openssl 3 (genpkey, pkey, ec, pkcs8), one P-256 key in each of its forms
-// and keys of other algorithms and curves, with a signature that openssl made of kMessage.
+// openssl 3's keys: one P-256 key in its forms, other algorithms and curves; a signature.
 const char kPrivate[] =
     "-----BEGIN PRIVATE KEY-----\n"
     "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgA9WbY8T5aW89fLB6\n"
@@ -81,10 +79,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 const uint8_t* U8(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(&bytes[0]); }
 
-std::string Der(const SSignature& signature) {
-    const std::vector<uint8_t> der = signature.GetDer();
-    return std::string(der.begin(), der.end());
-}
+std::string Der(const SSignature& sig) { auto der = sig.GetDer(); return {der.begin(), der.end()}; }
 
 bool Verifies(const SPublicKey& key, const std::string& data, const std::string& signature) {
     return key.VerifyData(data.data(), data.size(), U8(signature), signature.size());
