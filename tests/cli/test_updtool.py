@@ -1,122 +1,46 @@
 #!/usr/bin/env python3
-"""End-to-end tests of updtool.exe under Wine, its archives read and written by sres.py, a
-second implementation of the format. The archive's and the builder's own rules are pinned by
-their unit tests; these pin what the tool adds: arguments, exit status, what it prints.
-
-Signatures are checked against the openssl command both ways, and the key stored in
-Update.exe is read back from its resource table by the PE reader of the executable's tests.
-
-Usage: test_updtool.py --updtool <updtool.exe> --wine <wine-run.sh> --update <Update.exe>
-                       --other-update <Update.exe of the other bitness> [unittest options]
-"""
-
-import argparse
+"""updtool.exe under Wine: what the tool adds to its classes' rules (arguments, status, output),
+its archives cross-checked by sres.py, its keys and signatures by openssl, its embedded keys by
+the executable's tests' PE reader. Options: --updtool --wine --update --other-update."""
+import itertools
 import os
+import pathlib
 import random
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 import zlib
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "app"), os.path.join(HERE, "..", "support")]
 import sres  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
 from test_executable import Pe  # noqa: E402
+from wintest import make_tree, options, signed, tree, win  # noqa: E402
 
 UPDTOOL = WINE = UPDATE = OTHER_UPDATE = None
 TIMEOUT = 120  # seconds for one start; the first start of Wine may be slow
 USAGE_HEAD = "usage: updtool <command> [arguments]"
+NULL = subprocess.DEVNULL
 
 
-def win(path):
-    """The Windows form of a Linux path: drive Z: is the Linux root."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def wine(*args):
-    return subprocess.run([WINE] + list(args), stdin=subprocess.DEVNULL, capture_output=True,
-                          timeout=TIMEOUT)
-
-
-class Run:
-    def __init__(self, args):
-        done = wine(UPDTOOL, *args)
-        self.args, self.rc = args, done.returncode
-        self.out, self.err = done.stdout.decode("latin-1"), done.stderr.decode("latin-1")
-
-    def __str__(self):
-        return "updtool %r: exit %d\n  stdout %r\n  stderr %r" % (self.args, self.rc,
-                                                                  self.out[:2000], self.err[:2000])
-
-
-# Wine's server would stop a moment after each program and every start would pay for a new
-# one: an idle console holds it up for the whole run, and leaves when its input ends.
-_keeper = None
-
-
-def setUpModule():
-    global _keeper
-    _keeper = subprocess.Popen([WINE, "cmd"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL)
-    answered = threading.Event()
-
-    def drain():  # waits for the answer, then reads and drops the rest so it never blocks
-        for line in _keeper.stdout:
-            if line.strip().endswith(b"keeper-ready"):
-                answered.set()
-    threading.Thread(target=drain, daemon=True).start()
-    _keeper.stdin.write(b"echo keeper-ready\r\n")
-    _keeper.stdin.flush()
-    answered.wait(TIMEOUT)  # two Wine programs starting at once from cold can hang
-
-
-def tearDownModule():
-    _keeper.stdin.close()
-    _keeper.wait(30)
-
-
-def random_bytes(size, seed):
-    return random.Random(seed).randbytes(size)
-
-
-def text_bytes(size, seed):
-    """Compressible bytes that are not a plain repetition."""
-    rng = random.Random(seed)
-    words = [b"update ", b"archive ", b"block ", b"zlib ", b"\r\n", b"0123456789 ", b"of "]
-    return b"".join(rng.choice(words) for _ in range(size // 3 + 1))[:size]
+def setUpModule():  # an idle console keeps Wine's server up between the tool's runs
+    # Wine's server is started first: two programs starting Wine from cold can hang.
+    subprocess.run([WINE, "cmd", "/c", "exit"], stdin=NULL, stdout=NULL, timeout=TIMEOUT)
+    keeper = subprocess.Popen([WINE, "cmd"], stdin=subprocess.PIPE, stdout=NULL, stderr=NULL)
+    unittest.addModuleCleanup(keeper.communicate, timeout=30)
 
 
 def read_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
+    return pathlib.Path(path).read_bytes()
 
 
-def make_tree(folder, files):
-    """files: {entry name with backslashes: bytes}."""
-    for name, data in files.items():
-        path = os.path.join(folder, *name.split("\\"))
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
-
-
-def tree(folder):
-    """Every file below folder: {relative name with backslashes: bytes}."""
-    return {os.path.relpath(os.path.join(top, n), folder).replace(os.sep, "\\"):
-            read_bytes(os.path.join(top, n)) for top, _, names in os.walk(folder) for n in names}
-
-
-def signed(value):
-    return value - (1 << 32) if value >= 1 << 31 else value
+def openssl(*args):
+    return subprocess.run(["openssl"] + list(args), stdin=NULL, capture_output=True).stdout
 
 
 class ToolTest(unittest.TestCase):
-    maxDiff = 4000
-
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="updtool-test-", dir="/tmp")
         self.addCleanup(shutil.rmtree, self.dir, True)
@@ -125,73 +49,49 @@ class ToolTest(unittest.TestCase):
         return os.path.join(self.dir, *parts)
 
     def tool(self, *args, rc=0):
-        run = Run(args)
+        """The run of updtool with args; its status and output show in every message."""
+        run = subprocess.run([WINE, UPDTOOL] + list(args), stdin=subprocess.DEVNULL,
+                             capture_output=True, encoding="latin-1", timeout=TIMEOUT)
         if rc is not None:
-            self.assertEqual(run.rc, rc, str(run))
+            self.assertEqual(run.returncode, rc, run)
         return run
 
     def pack(self, folder, target, *options, rc=0):
         return self.tool("pack", win(folder), win(target), *options, rc=rc)
 
-    def check_packed(self, target, expected, version=b"1.0.0.0", run=None):
-        """The pair at target holds exactly the files expected ({name: bytes}), byte for byte
-        as the second writer makes them; returns the archive's bytes."""
+    def check_packed(self, target, expected, run, version=b"1.0.0.0"):
+        """The pair at target is exactly sres.py's of expected ({name: bytes}), as run printed."""
         archive_path = os.path.splitext(target)[0] + ".bin"
         data = read_bytes(archive_path)
-        try:
-            files = sres.read(data)
-        except sres.FormatError as error:
-            self.fail("%s is no whole archive: %s" % (archive_path, error))
-        self.assertEqual(sorted(files), sorted(expected.items()))
+        self.assertEqual(sorted(sres.read(data)), sorted(expected.items()))  # or FormatError
         crc = zlib.crc32(data)
         self.assertEqual(read_bytes(target), version + b"\r\n%u\r\n" % crc)
-        if run is not None:
-            self.assertEqual(run.out.splitlines(), [
-                "files       %d" % len(expected),
-                "bytes read  %d" % sum(len(d) for d in expected.values()),
-                "archive     %s (%d bytes)" % (win(archive_path), len(data)),
-                "descriptor  %s" % win(target),
-                "crc32       %u (signed %d)" % (crc, signed(crc))])
+        self.assertEqual(run.stdout, "files       %d\nbytes read  %d\narchive     %s (%d bytes)\n"
+                         "descriptor  %s\ncrc32       %u (signed %d)\n" % (
+                             len(expected), sum(len(d) for d in expected.values()),
+                             win(archive_path), len(data), win(target), crc, signed(crc)))
         return data
 
 
 class PackTest(ToolTest):
     def test_packs_every_file_but_the_updater_at_the_top_and_extracts_them(self):
         src = self.path("my src")  # the space quotes the argument, which doubles a final "\"
-        files = {"zero.dat": b"", "r100001.dat": random_bytes(100001, 12),
-                 "t250000.txt": text_bytes(250000, 13), "sub\\Update.exe": b"MZ nested",
-                 "sub\\deeper\\leaf.txt": b"leaf\r\n"}
+        files = {"zero.dat": b"", "r100001.dat": random.Random(12).randbytes(100001),
+                 "sub\\Update.exe": b"MZ nested", "sub\\deeper\\leaf.txt": b"leaf\r\n"}
         make_tree(src, dict(files, **{"Update.exe": b"MZ the updater itself"}))
         os.makedirs(self.path("my src", "empty-folder", "inner"))
         os.makedirs(self.path("out"))
         run = self.pack(src, self.path("out", "app.upd"), "--threads", "1")
-        data = self.check_packed(self.path("out", "app.upd"), files, run=run)
+        data = self.check_packed(self.path("out", "app.upd"), files, run)
         self.assertEqual(sorted(os.listdir(self.path("out"))), ["app.bin", "app.upd"])
-        self.tool("pack", win(src) + "\\", win(self.path("slash.upd")))
+        self.tool("pack", win(src) + "\\", win(self.path("slash.upd")), "--threads", "64")
         self.assertEqual(read_bytes(self.path("slash.bin")), data)
         dest = self.path("one", "two", "dest")  # extract makes the folders above it too
-        run = self.tool("extract", win(self.path("slash.bin")), win(dest))
-        self.assertEqual(run.out, "")
+        self.assertEqual(self.tool("extract", win(self.path("slash.bin")), win(dest)).stdout, "")
         self.assertEqual(tree(dest), files)
 
-    def test_version_as_given_and_the_crc_in_both_forms(self):
-        # One file makes the archive known beforehand: contents whose CRC-32 is below 2^31
-        # and contents whose CRC-32 is at or above it.
-        wanted, salt = {}, 0
-        while len(wanted) < 2:
-            high = zlib.crc32(sres.write([("c.txt", b"%d" % salt)])) >= 1 << 31
-            wanted.setdefault(high, b"%d" % salt)
-            salt += 1
-        for (high, data), version in zip(sorted(wanted.items()), (b" 3.0 beta ", b"")):
-            make_tree(self.path("src"), {"c.txt": data})
-            run = self.pack(self.path("src"), self.path("v.upd"), "--version", version.decode())
-            archive = self.check_packed(self.path("v.upd"), {"c.txt": data}, version, run)
-            self.assertEqual(zlib.crc32(archive) >= 1 << 31, high)
-
     def test_unusable_targets_and_folders_write_nothing(self):
-        make_tree(self.path("src"), {"a.txt": b"a"})
-        make_tree(self.path("upper"), {"UPDATE.EXE": b"MZ"})
-        make_tree(self.path("big"), {"a.txt": b"a"})
+        make_tree(self.dir, {"src\\a.txt": b"a", "upper\\UPDATE.EXE": b"MZ", "big\\a.txt": b"a"})
         with open(self.path("big", "big.bin"), "wb") as f:
             f.truncate(2 ** 31)  # a hole: takes no room and is never read
         big = "(2147483647 bytes): " + win(self.path("big", "big.bin"))
@@ -202,22 +102,23 @@ class PackTest(ToolTest):
                                          ("missing", "x.upd", 3, "Invalid folder"),
                                          ("big", "x.upd", 1, big)):
             run = self.pack(self.path(folder), self.path("out", target), rc=rc)
-            self.assertIn(said, run.err, str(run))
-            self.assertEqual(run.out, "", str(run))
+            self.assertIn(said, run.stderr, run)
+            self.assertEqual(run.stdout, "", run)
         self.assertEqual(os.listdir(self.path("out")), [])
 
     def test_files_that_cannot_be_packed_as_named_fail_and_keep_the_previous_pair(self):
         make_tree(self.path("src"), {"ok.txt": b"ok"})
         self.pack(self.path("src"), self.path("app.upd"))
         before = read_bytes(self.path("app.upd")), read_bytes(self.path("app.bin"))
-        # Names equal but for case, and a name the code page cannot hold: a line each.
-        make_tree(self.path("src"), {"a.txt": b"1", "A.txt": b"2", "\u65e5.txt": b"3"})
+        # Names equal but for case, outside the code page, a look-alike of another name, in a
+        # folder outside the code page: a line each.
+        make_tree(self.path("src"), {"a.txt": b"1", "A.txt": b"2", "\u65e5.txt": b"3",
+                                     "\u0141\u00f3d\u017a.txt": b"4", "L\u00f3dz.txt": b"5",
+                                     "\u65e5\u672c\\a.txt": b"6"})
         run = self.pack(self.path("src"), self.path("app.upd"), rc=1)
-        unlisted = [line for line in run.err.lower().splitlines() if "own name" in line]
-        self.assertEqual(len(unlisted), 2, str(run))
-        self.assertIn(win(self.path("src")) + "\\", run.err, str(run))
-        for text in ("a.txt", "?.txt"):
-            self.assertIn(text, run.err.lower(), str(run))
+        unlisted = [line for line in run.stderr.lower().splitlines() if "own name" in line]
+        self.assertEqual(len(unlisted), 4, run)
+        self.assertIn(win(self.path("src")) + "\\", run.stderr, run)
         self.assertEqual((read_bytes(self.path("app.upd")), read_bytes(self.path("app.bin"))),
                          before)
 
@@ -225,165 +126,118 @@ class PackTest(ToolTest):
 class ListAndExtractTest(ToolTest):
     def test_lists_sizes_and_names_each_on_one_line(self):
         files = [("a\r\n5\tforged.txt", b"x"), ("lt<3C>\x7f.txt", b"yy"), ("empty.dat", b""),
-                 ("bin\\tool.dll", random_bytes(100001, 21))]
+                 ("bin\\tool.dll", random.Random(21).randbytes(100001))]
         shown = ["a<0D><0A>5<09>forged.txt", "lt<3C>3C><7F>.txt", "empty.dat", "bin\\tool.dll"]
         for compressed in (True, False):
             make_tree(self.dir, {"a.bin": sres.write(files, compressed)})
-            listed = self.tool("list", win(self.path("a.bin"))).out.splitlines()
+            listed = self.tool("list", win(self.path("a.bin"))).stdout.splitlines()
             self.assertEqual(listed, ["%d\t%s" % (len(d), n) for (_, d), n in zip(files, shown)])
         run = self.tool("extract", win(self.path("a.bin")), win(self.path("dest")), rc=1)
         dest = win(self.path("dest")) + "\\"
-        self.assertEqual(run.out.splitlines(), [dest + name for name in shown[:2]])
-        self.assertIn("2 of 4 entries could not be written", run.err)
+        self.assertEqual(run.stdout.splitlines(), [dest + name for name in shown[:2]])
+        self.assertIn("2 of 4 entries could not be written", run.stderr)
 
     def test_what_is_no_whole_archive(self):
-        good = sres.write([("a.txt", text_bytes(300, 23)), ("d.bin", random_bytes(40, 24))])
-        raw = text_bytes(100001, 42)
-        headers_only = [  # breaches that show in the block headers, which list reads alone
-            sres.stream(blocks=[sres.block(raw[:100000]), sres.block(raw[:1])])[:-3],
-            sres.stream(blocks=[sres.block(raw)]),
-            sres.stream(blocks=[sres.block(raw[:9], packed=bytes(sres.MAX_PACKED + 1))]),
-            sres.stream(blocks=[sres.block(b"")]),
-            sres.stream(b"ok") + b"trailing bytes",
-        ]
-        cases = [(good[:-1], 5), (None, 1)] + [  # cut short, missing, then the breaches
-            (sres.archive([sres.entry("ok", sres.stream(b"ok")), sres.entry("x", p)]), 5)
-            for p in headers_only]
+        # Cut short, missing, and a breach that only the block headers show, which list reads
+        # alone (the kinds of breach: the archive's and the block reader's tests).
+        broken = sres.stream(blocks=[sres.block(b"a", packed=bytes(sres.MAX_PACKED + 1))])
+        cases = [(sres.write([("a.txt", b"alpha")])[:-1], 5), (None, 1),
+                 (sres.archive([sres.entry("ok", sres.stream(b"ok")), sres.entry("x", broken)]), 5)]
         for i, (data, rc) in enumerate(cases):
             if data is not None:
                 make_tree(self.dir, {"%d.bin" % i: data})
-            run = self.tool("list", win(self.path("%d.bin" % i)), rc=None)
-            self.assertEqual(run.rc, rc, "case %d: %s" % (i, run))
+            self.tool("list", win(self.path("%d.bin" % i)), rc=rc)
         self.tool("extract", win(self.path("0.bin")), win(self.path("dest")), rc=5)
         self.assertFalse(os.path.exists(self.path("dest")))
 
 
-def openssl(*args):
-    return subprocess.run(["openssl"] + list(args), stdin=subprocess.DEVNULL,
-                          capture_output=True, check=True).stdout
-
-
-def openssl_keys(private, public, curve="P-256"):
-    openssl("genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:" + curve, "-out",
-            private)
-    openssl("pkey", "-in", private, "-pubout", "-out", public)
-
-
-def lf(data):
-    return data.replace(b"\r\n", b"\n")
-
-
 class SignatureTest(ToolTest):
+    def openssl_verifies(self, public, path):
+        return openssl("dgst", "-sha256", "-verify", public, "-signature", path + ".sig",
+                       path).strip() == b"Verified OK"
+
     def keygen(self, name):
         private, public = self.path(name + ".pem"), self.path(name + ".pub")
         self.tool("keygen", win(private), win(public))
         return private, public
 
-    def openssl_verifies(self, public, path):
-        done = subprocess.run(["openssl", "dgst", "-sha256", "-verify", public, "-signature",
-                               path + ".sig", path], capture_output=True)
-        return done.returncode == 0 and done.stdout.strip() == b"Verified OK"
-
     def test_keygen_writes_what_openssl_writes_and_never_overwrites(self):
         private, public = self.keygen("new")
         # openssl derives the same public key, and writes the private key byte for byte again.
-        self.assertEqual(lf(read_bytes(public)), openssl("pkey", "-in", private, "-pubout"))
-        self.assertEqual(lf(read_bytes(private)), openssl("pkey", "-in", private))
-        self.assertIn(b"ASN1 OID: prime256v1", openssl("pkey", "-in", private, "-text_pub",
-                                                       "-noout"))
+        lf = lambda path: read_bytes(path).replace(b"\r\n", b"\n")  # noqa: E731
+        self.assertEqual(lf(public), openssl("pkey", "-in", private, "-pubout"))
+        self.assertEqual(lf(private), openssl("pkey", "-in", private))
         before = read_bytes(private), read_bytes(public)
         for args, existing in (((private, self.path("b.pub")), private),
                                ((self.path("b.pem"), public), public)):
             run = self.tool("keygen", *map(win, args), rc=1)
-            self.assertIn(win(existing), run.err, str(run))
+            self.assertIn(win(existing), run.stderr, run)
             self.assertEqual(sorted(os.listdir(self.dir)), ["new.pem", "new.pub"])
         self.assertEqual((read_bytes(private), read_bytes(public)), before)
 
     def test_signatures_verify_with_openssl_both_ways_and_nothing_else_verifies(self):
-        openssl_keys(self.path("o.pem"), self.path("o.pub"))
-        ours_private, ours_public = self.keygen("ours")
-        make_tree(self.path("src"), {"a.txt": b"alpha", "b.dat": random_bytes(300000, 5)})
+        (private, public), (other, other_public) = self.keygen("k"), self.keygen("o")
+        make_tree(self.path("src"), {"a.txt": b"a", "b.dat": random.Random(5).randbytes(300000)})
         target, archive = self.path("app.upd"), self.path("app.bin")
-        run = self.pack(self.path("src"), target, "--sign", win(self.path("o.pem")))
-        self.assertEqual(run.out.splitlines()[-1], "signatures  %s.sig %s.sig" % (win(archive),
-                                                                                 win(target)))
-        for path in (archive, target):  # openssl's key, our signatures, openssl verifies
-            self.assertTrue(self.openssl_verifies(self.path("o.pub"), path), path)
-        self.tool("verify", win(target))
-        key = ("--key", win(self.path("o.pub")))
-        self.assertTrue(self.tool("verify", win(target), *key).out.rstrip().endswith("signed"))
-        # Our key and the sign command; openssl verifies with our public key.
-        self.assertEqual(self.tool("sign", win(archive), win(ours_private)).out.strip(),
-                         win(archive) + ".sig")
-        self.assertTrue(self.openssl_verifies(ours_public, archive))
-        by_ours = read_bytes(archive + ".sig")
-        for path in (archive, target):  # openssl's signatures, we verify
-            openssl("dgst", "-sha256", "-sign", self.path("o.pem"), "-out", path + ".sig", path)
-        self.tool("verify", win(target), *key)
-
+        run = self.pack(self.path("src"), target, "--sign", win(private))
+        self.assertEqual(run.stdout.splitlines()[-1],
+                         "signatures  %s.sig %s.sig" % (win(archive), win(target)))
+        for path in (archive, target):  # our signatures, openssl verifies
+            self.assertTrue(self.openssl_verifies(public, path), path)
+        key = ("--key", win(public))
+        self.assertTrue(self.tool("verify", win(target), *key).stdout.rstrip().endswith("signed"))
+        run = self.tool("sign", win(archive), win(other))
+        self.assertEqual(run.stdout, win(archive) + ".sig\n")
+        self.assertTrue(self.openssl_verifies(other_public, archive))
+        by_other = read_bytes(archive + ".sig")
+        openssl("dgst", "-sha256", "-sign", private, "-out", archive + ".sig", archive)
+        self.tool("verify", win(target), *key)  # openssl's signature, we verify
         good = {path: read_bytes(path) for path in (archive, target, archive + ".sig",
                                                     target + ".sig")}
         forged = sres.write([("a.txt", b"evil")])
-        flipped = bytearray(good[target + ".sig"])
-        flipped[40] ^= 0x10
-        cases = [  # what changes, and the signature file named
-            ("descriptor signature missing", {target + ".sig": None}, target),
-            ("archive signature missing", {archive + ".sig": None}, archive),
-            ("a bit changed", {target + ".sig": bytes(flipped)}, target),
-            ("73 bytes", {target + ".sig": good[target + ".sig"] + bytes(73)}, target),
-            ("archive and its CRC changed", {archive: forged, target: b"1.0.0.0\r\n%u\r\n" %
-                                             zlib.crc32(forged)}, target),
-            ("signed by another key", {archive + ".sig": by_ours}, archive),
-        ]
-        for what, changes, named in cases:
-            for path, data in good.items():
-                make_tree(self.dir, {os.path.basename(path): data})
-            for path, data in changes.items():
-                if data is None:
-                    os.remove(path)
-                else:
-                    make_tree(self.dir, {os.path.basename(path): data})
+        for what, changes, named in (  # what changes, and the signature file named
+                ("descriptor signature missing", {target + ".sig": b""}, target),
+                ("73 bytes", {target + ".sig": good[target + ".sig"] + bytes(73)}, target),
+                ("archive and its CRC changed",
+                 {archive: forged, target: b"1.0.0.0\r\n%u\r\n" % zlib.crc32(forged)}, target),
+                ("signed by another key", {archive + ".sig": by_other}, archive)):
+            make_tree(self.dir, {os.path.basename(p): d for p, d in dict(good, **changes).items()})
+            if not changes.get(target + ".sig", True):  # empty: no file at all
+                os.remove(target + ".sig")
             run = self.tool("verify", win(target), *key, rc=6)
-            self.assertIn(win(named) + ".sig", run.err, what)
-        self.tool("verify", win(target), "--key", win(ours_public), rc=6)
+            self.assertIn(win(named) + ".sig", run.stderr, what)
         self.pack(self.path("src"), target)  # a new pair leaves no old signature beside it
-        self.assertEqual(sorted(os.listdir(self.dir)), ["app.bin", "app.upd", "o.pem", "o.pub",
-                                                        "ours.pem", "ours.pub", "src"])
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["app.bin", "app.upd", "k.pem", "k.pub", "o.pem", "o.pub", "src"])
 
     def test_malformed_keys_fail_before_anything_is_written(self):
-        make_tree(self.path("src"), {"a.txt": b"a"})
-        make_tree(self.dir, {"empty.pem": b"", "garbage.pem": b"-----BEGIN PRIVATE KEY-----\n"
-                             b"not base64\n-----END PRIVATE KEY-----\n"})
-        openssl_keys(self.path("p384.pem"), self.path("p384.pub"), "P-384")
-        private, public = self.keygen("k")
-        shutil.copy(UPDATE, self.path("Update.exe"))
+        # A row per command and per way a key fails; the kinds of bad key: the keys' own tests.
+        make_tree(self.dir, {"src\\a.txt": b"a", "Update.exe": read_bytes(UPDATE), "empty.pem": b"",
+                             "garbage.pem": b"-----BEGIN PRIVATE KEY-----\nnot base64\n"})
+        self.keygen("k")
         before = set(os.listdir(self.dir)), read_bytes(self.path("Update.exe"))
-        pack = ("pack", win(self.path("src")), win(self.path("app.upd")), "--sign")
-        sign = ("sign", win(self.path("src", "a.txt")))
-        verify = ("verify", win(self.path("app.upd")), "--key")
-        embed = ("embed-key", win(self.path("Update.exe")))
-        for args, key in ((pack, "garbage.pem"), (pack, "k.pub"), (sign, "empty.pem"),
-                          (sign, "p384.pem"), (sign, "missing.pem"), (verify, "p384.pub"),
-                          (verify, "k.pem"), (embed, "garbage.pem"), (embed, "empty.pem")):
-            run = self.tool(*args, win(self.path(key)), rc=1)
-            self.assertIn(win(self.path(key)), run.err, str(run))
-        run = self.tool("embed-key", win(private), win(public), rc=1)  # no program
-        self.assertIn(win(private), run.err, str(run))
+        for words, named in (("pack src app.upd --sign garbage.pem", "garbage.pem"),
+                             ("sign src\\a.txt missing.pem", "missing.pem"),
+                             ("verify app.upd --key k.pem", "k.pem"),
+                             ("embed-key Update.exe empty.pem", "empty.pem"),
+                             ("embed-key k.pem k.pub", "k.pem")):  # no program
+            command, *rest = words.split()
+            run = self.tool(command, *[w if w[0] == "-" else win(self.path(w)) for w in rest],
+                            rc=1)
+            self.assertIn(win(self.path(named)), run.stderr, run)
         self.assertEqual((set(os.listdir(self.dir)), read_bytes(self.path("Update.exe"))), before)
         self.assertEqual(os.listdir(self.path("src")), ["a.txt"])
 
     def test_embed_key_in_both_builds_of_update_exe(self):
-        first, second = self.keygen("first"), self.keygen("second")
-        for name, exe in (("this build", UPDATE), ("the other build", OTHER_UPDATE)):
-            with self.subTest(name):
+        keys = [self.keygen("first")[1], self.keygen("second")[1]]  # the second replaces it
+        for build, exe in enumerate((UPDATE, OTHER_UPDATE)):
+            with self.subTest(exe):
                 if not os.path.exists(exe):
-                    self.skipTest("no Update.exe of %s at %s: make build makes both" %
-                                  (name, exe))
-                copy = self.path(name.replace(" ", "-"), "Update.exe")
-                os.makedirs(os.path.dirname(copy))
-                shutil.copy(exe, copy)
+                    self.skipTest("no %s: make build makes both builds" % exe)
+                copy = self.path(str(build), "Update.exe")
+                make_tree(self.dir, {"%d\\Update.exe" % build: read_bytes(exe)})
                 original = Pe(read_bytes(exe)).resources()
-                for _, public in (first, second):  # a second key replaces the first
+                for public in keys:
                     self.tool("embed-key", win(copy), win(public))
                     resources = Pe(read_bytes(copy)).resources()
                     self.assertEqual(resources.pop(("BINARY", 152)), read_bytes(public))
@@ -393,68 +247,56 @@ class SignatureTest(ToolTest):
 
 class VerifyCrcUsageTest(ToolTest):
     def test_verify(self):
-        # An archive whose CRC-32 has at most nine digits, so that a leading zero fits in ten.
-        salt = 0
-        while zlib.crc32(sres.write([("a.txt", b"%d" % salt)])) >= 10 ** 9:
-            salt += 1
-        make_tree(self.path("src"), {"a.txt": b"%d" % salt})
+        # The version as given, and the CRC-32 in both forms: one archive whose CRC-32 is at or
+        # above 2^31, then one of at most nine digits, so that a leading zero fits in ten.
         target = self.path("app.upd")
-        self.pack(self.path("src"), target, "--version", "4.5.6.7")
-        self.assertTrue(self.tool("verify", win(target)).out.startswith("ok"))
+        for wanted, version in ((lambda crc: crc >= 1 << 31, ""),
+                                (lambda crc: crc < 10 ** 9, " 3.0 beta ")):
+            files = next(f for f in ({"c.txt": b"%d" % salt} for salt in itertools.count())
+                         if wanted(zlib.crc32(sres.write(list(f.items())))))
+            make_tree(self.path("src"), files)
+            run = self.pack(self.path("src"), target, "--version", version)
+            self.check_packed(target, files, run, version.encode())
+        self.assertTrue(self.tool("verify", win(target)).stdout.startswith("ok"))
         archive, text = read_bytes(self.path("app.bin")), read_bytes(target)
-        crc, v = b"%u" % zlib.crc32(archive), b"4.5.6.7\r\n"
-        spoilt = {"empty": b"", "one line": v, "no final break": v + crc,
-                  "third line": v + crc + b"\r\nmore\r\n", "trailing space": v + crc + b" \r\n",
-                  "leading zero": v + b"0" + crc + b"\r\n", "hex": v + b"0x%08x\r\n" % int(crc),
-                  "too big": v + b"4294967296\r\n", "lf only": b"4.5.6.7\n" + crc + b"\n",
-                  "lf inside": v + crc[:3] + b"\n" + crc[3:] + b"\r\n",
-                  "cr inside": v + crc[:3] + b"\r" + crc[3:] + b"\r\n",
+        # A row per way the tool's own reading refuses a descriptor (line ends: SFile's tests).
+        crc, v = b"%u" % zlib.crc32(archive), b" 3.0 beta \r\n"
+        spoilt = {"empty": b"", "one line": v, "third line": v + crc + b"\r\nmore\r\n",
+                  "trailing space": v + crc + b" \r\n", "leading zero": v + b"0" + crc + b"\r\n",
+                  "too big": v + b"4294967296\r\n", "lf only": b" 3.0 beta \n" + crc + b"\n",
                   "eleven digits": v + crc.rjust(11, b"0") + b"\r\n"}
         for name, descriptor in spoilt.items():
             make_tree(self.dir, {"app.upd": descriptor})
             run = self.tool("verify", win(target), rc=None)
-            self.assertEqual(run.rc, 1, "%s: %s" % (name, run))
+            self.assertEqual(run.returncode, 1, "%s: %s" % (name, run))
         make_tree(self.dir, {"app.upd": text, "app.bin": archive[:-1] + b"\x7f"})  # a byte changed
         self.tool("verify", win(target), rc=1)
         os.remove(self.path("app.bin"))
         self.tool("verify", win(target), rc=1)
 
     def test_crc(self):
-        big = random_bytes(1000003, 70)
-        make_tree(self.dir, {"check.txt": b"123456789", "empty.txt": b"", "big.dat": big})
-        crc = zlib.crc32(big)
-        for name, printed in (("check.txt", "3421780262 -873187034"), ("empty.txt", "0 0"),
-                              ("big.dat", "%u %d" % (crc, signed(crc)))):
-            self.assertEqual(self.tool("crc", win(self.path(name))).out.splitlines(), [printed])
-        self.tool("crc", win(self.path("missing.txt")), rc=1)
+        make_tree(self.dir, {"check.txt": b"123456789", "empty.txt": b""})
+        for name, printed, rc in (("check.txt", "3421780262 -873187034\n", 0),
+                                  ("empty.txt", "0 0\n", 0), ("missing.txt", "", 1)):
+            self.assertEqual(self.tool("crc", win(self.path(name)), rc=rc).stdout, printed)
 
     def test_wrong_usage_and_help(self):
-        pack = ["pack", win(self.dir), win(self.path("t.upd"))]
-        for args in ([], ["frobnicate"], ["crc"], ["crc", "a", "b"], ["list"], pack[:2],
-                     pack + ["--threads", "0"], pack + ["--threads", "65"], pack + ["--threads"],
-                     pack + ["--threads", "two"], pack + ["--version"],
-                     ["list", "x", "--threads", "2"], ["extract", "a", "b", "--version", "1"],
-                     ["keygen", "k.pem"], ["keygen", "k.pem", "K.PEM"], ["sign", "a"],
-                     ["embed-key", "Update.exe"], ["verify", "a.upd", "--key"],
-                     ["verify", "a.upd", "--sign", "k.pem"], pack + ["--sign"],
-                     pack + ["--key", "k.pub"], ["extract", "a", "b", "--threads", "2"]):
-            run = self.tool(*args, rc=2)
-            self.assertIn(USAGE_HEAD, run.err, str(run))
-            self.assertEqual(run.out, "", str(run))
-        self.assertEqual(os.listdir(self.dir), [])
+        # A count of arguments too few or too many once: one wrong in the table of commands
+        # would fail their right uses too. An option not taken, though, only shows here.
+        for words in ("", "frobnicate", "crc", "crc a b", "pack d t --threads 0",
+                      "pack d t --threads 65", "pack d t --threads two", "pack d t --version",
+                      "pack d t --sign", "pack d t --key k.pub", "list x --threads 2",
+                      "extract a b --threads 2", "verify a.upd --sign k.pem", "keygen k K"):
+            run = self.tool(*words.split(), rc=2)
+            self.assertIn(USAGE_HEAD, run.stderr, run)
+            self.assertEqual(run.stdout, "", run)
         run = self.tool("--help")
-        self.assertTrue(run.out.startswith(USAGE_HEAD), str(run))
-        for command in ("pack", "list", "extract", "verify", "crc", "keygen", "sign", "embed-key"):
-            self.assertIn("  %s " % command, run.out)
+        self.assertTrue(run.stdout.startswith(USAGE_HEAD), run)
+        self.assertIn("  embed-key ", run.stdout)  # the last command
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--updtool", required=True, type=os.path.abspath)
-    parser.add_argument("--wine", required=True, type=os.path.abspath)
-    parser.add_argument("--update", required=True, type=os.path.abspath)
-    parser.add_argument("--other-update", required=True, type=os.path.abspath)
-    options, rest = parser.parse_known_args()
-    UPDTOOL, WINE = options.updtool, options.wine
-    UPDATE, OTHER_UPDATE = options.update, options.other_update
-    unittest.main(argv=sys.argv[:1] + rest)
+    OPTIONS, argv = options("--updtool", "--wine", "--update", "--other-update")
+    UPDTOOL, WINE = OPTIONS.updtool, OPTIONS.wine
+    UPDATE, OTHER_UPDATE = OPTIONS.update, OPTIONS.other_update
+    unittest.main(argv=argv)

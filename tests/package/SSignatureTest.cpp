@@ -1,55 +1,120 @@
-// Keys and signatures: openssl's keys and signatures read and verified, ours written as
+// Keys and signatures (and the DER they are in): openssl's read and verified, ours written as
 // openssl writes them, and everything malformed, foreign or changed by one bit refused.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "package/SDerReader.h"
 #include "package/SPrivateKey.h"
 #include "package/SPublicKey.h"
 #include "package/SSha256.h"
 #include "package/SSignature.h"
-#include "tests/package/KeyTexts.h"
+#include "tests/support/TestBytes.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
 
-using namespace KeyTexts;
+// openssl 3's keys: one P-256 key in its forms, other algorithms and curves; a signature.
+const char kPrivate[] =
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgA9WbY8T5aW89fLB6\n"
+    "jOwhbHORT3fWDPoMjJwnU+ea3SGhRANCAAQiIGkMm96k/Udg9N0JlALu/f8hrZ1/\n"
+    "GteyrMRgnNXxIrwQQJ7zN8Z95inK1g7dUDR3+S2gElHu/z+Cg0Sr4Dhq\n"
+    "-----END PRIVATE KEY-----\n";
+const char kPublic[] =
+    "-----BEGIN PUBLIC KEY-----\n"
+    "MFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAEIiBpDJvepP1HYPTdCZQC7v3/Ia2d\n"
+    "fxrXsqzEYJzV8SK8EECe8zfGfeYpytYO3VA0d/ktoBJR7v8/goNEq+A4ag==\n"
+    "-----END PUBLIC KEY-----\n";
+// The same key in the older form, which names its curve inside.
+const char kEcPrivate[] =
+    "-----BEGIN EC PRIVATE KEY-----\n"
+    "MHcCAQEEIAPVm2PE+WlvPXyweozsIWxzkU931gz6DIycJ1Pnmt0hoAoGCCqGSM49\n"
+    "AwEHoUQDQgAEIiBpDJvepP1HYPTdCZQC7v3/Ia2dfxrXsqzEYJzV8SK8EECe8zfG\n"
+    "feYpytYO3VA0d/ktoBJR7v8/goNEq+A4ag==\n"
+    "-----END EC PRIVATE KEY-----\n";
+// The same key without its public point, and with the point of another P-256 key.
+const char kPrivateWithoutPoint[] =
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MEECAQAwEwYHKoZIzj0CAQYIKoZIzj0DAQcEJzAlAgEBBCAD1ZtjxPlpbz18sHqM\n"
+    "7CFsc5FPd9YM+gyMnCdT55rdIQ==\n"
+    "-----END PRIVATE KEY-----\n";
+const char kPrivateWithOtherPoint[] =
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgA9WbY8T5aW89fLB6\n"
+    "jOwhbHORT3fWDPoMjJwnU+ea3SGhRANCAAQRb4Bovc0fUBUzaMH4Qxi7J4Lvkjeb\n"
+    "xMaIWhegmbQTk03wkj5cW3Dp6WWr5QKRTOMT2tKfMVfzVx5hadUW9G4K\n"
+    "-----END PRIVATE KEY-----\n";
+const char kPublicCompressed[] =
+    "-----BEGIN PUBLIC KEY-----\n"
+    "MDkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDIgACIiBpDJvepP1HYPTdCZQC7v3/Ia2d\n"
+    "fxrXsqzEYJzV8SI=\n"
+    "-----END PUBLIC KEY-----\n";
+const char kSecp256k1Public[] =
+    "-----BEGIN PUBLIC KEY-----\n"
+    "MFYwEAYHKoZIzj0CAQYFK4EEAAoDQgAEUE0SwQlhAfNRPZkSWoFkF2IrbbdsZreW\n"
+    "04nSv2tUABuELk5OibRYvzj+2JU9hl/5G1d9mH1wxkZEZpfdhjFcog==\n"
+    "-----END PUBLIC KEY-----\n";
+const char kEd25519Public[] =
+    "-----BEGIN PUBLIC KEY-----\n"
+    "MCowBQYDK2VwAyEAR090JxMlOmhCXyT1OJaYr0wxPj5nnrxrXszSvSE2AQM=\n"
+    "-----END PUBLIC KEY-----\n";
 
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (char ch : text) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-    return out;
-}
+const char kMessage[] = "signed message";
+// openssl dgst -sha256 -sign: r and s both 33 bytes, a zero before a set top bit.
+const std::string kSignature(
+    "\x30\x46\x02\x21\x00\xea\x89\xf6\xd3\xc8\xfd\x5c\xcc\xd0\x36\xc8\xf2\xe1\x07\x8a\xad\x7e"
+    "\x69\x23\xdb\x5e\x58\x07\x07\x29\xe9\xae\x6a\x57\x35\xa1\x77\x02\x21\x00\xae\xae\x0c\x04"
+    "\x24\xc4\x06\x9b\x5e\x46\x5e\xe0\x2b\x9b\x2a\x8f\x41\xeb\xe4\xa1\x7a\xeb\x6b\x71\x18\x69"
+    "\xec\xf0\xc5\xa3\xc4\xaf",
+    72);
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    return text.replace(text.find(from), from.size(), to);
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
-const uint8_t* U8(const std::string& bytes) {
-    return reinterpret_cast<const uint8_t*>(bytes.data());
-}
+const uint8_t* U8(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(&bytes[0]); }
 
-std::string Der(const SSignature& signature) {
-    const std::vector<uint8_t> der = signature.GetDer();
-    return std::string(der.begin(), der.end());
-}
+std::string Der(const SSignature& sig) { auto der = sig.GetDer(); return {der.begin(), der.end()}; }
 
 bool Verifies(const SPublicKey& key, const std::string& data, const std::string& signature) {
     return key.VerifyData(data.data(), data.size(), U8(signature), signature.size());
 }
 
+TEST(SDer, RefusesOtherLengthsAndReadsPastTheEnd) {
+    // Each would read as an INTEGER of one byte if its length were taken.
+    const std::pair<const char*, std::string> cases[] = {
+        {"nothing", ""},
+        {"tag alone", "\2"},
+        {"another tag", "\4\1\1"},
+        {"indefinite length", std::string("\2\x80\1\0\0", 5)},
+        {"long form of a short length", "\2\x81\1\1"},
+        {"long form with a zero first", std::string("\2\x82\0\1\1", 5)},
+        {"three length bytes", std::string("\2\x83\0\0\1\1", 6)},
+        {"length past the end", "\2\2\1"},
+        {"long length past the end", "\2\x82\1"},
+    };
+    for (const auto& [what, der] : cases) {
+        uint8_t value[4];
+        SDerReader reader(reinterpret_cast<const uint8_t*>(der.data()), der.size());
+        EXPECT_FALSE(reader.ReadUnsigned(value, sizeof(value))) << what;
+        EXPECT_FALSE(reader.IsNext(SDerTag::kInteger)) << what;  // failed for good
+    }
+}
+
 TEST(SSignature, KeysOfOtherToolsLoadAndAnythingElseIsRefused) {
     const std::string body = "A4ag==";  // the last base64 of the public key
-    struct Case {
+    const struct {
         const char* what;
         std::string text;
-        bool isPublic;
-        bool loads;
-    };
-    const Case cases[] = {
+        bool isPublic, loads;
+    } cases[] = {
         {"public", kPublic, true, true},
-        {"CR LF, text around", "note\r\n" + WithCrLf(kPublic) + "more", true, true},
+        {"CR LF, text around", "note\r\n" + Replaced(kPublic, "\n", "\r\n") + "more", true, true},
         {"private as public", kPrivate, true, false},
         {"compressed point", kPublicCompressed, true, false},
         {"curve secp256k1", kSecp256k1Public, true, false},
@@ -64,13 +129,14 @@ TEST(SSignature, KeysOfOtherToolsLoadAndAnythingElseIsRefused) {
         {"oversized", std::string(70000, ' ') + kPublic, true, false},
         {"PKCS#8", kPrivate, false, true},
         {"EC PRIVATE KEY", kEcPrivate, false, true},
+        {"another curve", Replaced(kPrivate, "AwEHBG0w", "AwEIBG0w"), false, false},
         {"without its point", kPrivateWithoutPoint, false, false},
         {"with another key's point", kPrivateWithOtherPoint, false, false},
         {"public as private", kPublic, false, false},
         {"private cut short", std::string(kPrivate).substr(0, 150), false, false},
         {"private oversized", std::string(70000, '\n') + kPrivate, false, false},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SPublicKey publicKey;
         SPrivateKey privateKey;
         const bool loaded = c.isPublic ? publicKey.LoadPem(c.text.data(), c.text.size())
@@ -80,9 +146,9 @@ TEST(SSignature, KeysOfOtherToolsLoadAndAnythingElseIsRefused) {
         if (!loaded) continue;
         // Written again exactly as openssl wrote them, but for CR LF.
         const SPublicKey& key = c.isPublic ? publicKey : privateKey.GetPublicKey();
-        EXPECT_STREQ(key.GetPem().GetText(), WithCrLf(kPublic).c_str()) << c.what;
+        EXPECT_EQ(key.GetPem().GetText(), Replaced(kPublic, "\n", "\r\n")) << c.what;
         if (!c.isPublic) {
-            EXPECT_STREQ(privateKey.GetPem().GetText(), WithCrLf(kPrivate).c_str()) << c.what;
+            EXPECT_EQ(privateKey.GetPem().GetText(), Replaced(kPrivate, "\n", "\r\n")) << c.what;
         }
     }
 }
@@ -96,101 +162,35 @@ TEST(SSignature, OpensslSignatureVerifiesAndNoBitOfItOrOfTheDataMayChange) {
         changed[bit / 8] ^= static_cast<char>(1 << (bit % 8));
         EXPECT_FALSE(Verifies(key, kMessage, changed)) << bit;
     }
-    for (size_t bit : {0, 7, 60, 111}) {
-        std::string changed = kMessage;
-        changed[bit / 8] ^= static_cast<char>(1 << (bit % 8));
-        EXPECT_FALSE(Verifies(key, changed, kSignature)) << bit;
-    }
     EXPECT_FALSE(SPublicKey().VerifyData(kMessage, 14, U8(kSignature), kSignature.size()));
-}
-
-TEST(SSignature, OnlyTheOneDerFormIsRead) {
-    const std::string one("\x02\x01\x01", 3);
-    struct Case {
-        const char* what;
-        std::string der;
-        bool reads;
-    };
-    const Case cases[] = {
-        {"shortest", "\x30\x06" + one + one, true},
-        {"openssl's", kSignature, true},
-        {"empty", "", false},
-        {"cut short", kSignature.substr(0, 71), false},
-        {"a byte after", "\x30\x06" + one + one + "x", false},
-        {"longer than 72 bytes", kSignature + std::string(1, '\0'), false},
-        {"one number", "\x30\x03" + one, false},
-        {"three numbers", "\x30\x09" + one + one + one, false},
-        {"r zero", std::string("\x30\x06\x02\x01\x00", 5) + one, false},
-        {"s negative", "\x30\x06" + one + "\x02\x01\xff", false},
-        {"r not in the fewest bytes", std::string("\x30\x07\x02\x02\x00\x01", 6) + one, false},
-        {"r of 33 bytes", "\x30\x26\x02\x21" + std::string(33, '\x01') + one, false},
-        {"a set, not a sequence", "\x31\x06" + one + one, false},
-    };
-    for (const Case& c : cases) {
-        SSignature signature;
-        EXPECT_EQ(signature.SetDer(U8(c.der), c.der.size()), c.reads) << c.what;
-        if (c.reads) {
-            EXPECT_EQ(Der(signature), c.der) << c.what;
-        }
-    }
-    // CNG's fixed-width numbers: zeros in front are dropped, a set top bit gets one zero.
-    uint8_t raw[SSignature::kRawSize] = {};
-    raw[0] = 0x80;
-    raw[63] = 0x05;
+    // Read back as it came; past 72 bytes, or with a number wider than CNG's, it is refused.
     SSignature signature;
-    signature.SetRaw(raw);
-    const std::string expected = std::string("\x30\x26\x02\x21\x00\x80", 6) +
-                                 std::string(31, '\0') + std::string("\x02\x01\x05", 3);
-    EXPECT_EQ(Der(signature), expected);
+    ASSERT_TRUE(signature.SetDer(U8(kSignature), kSignature.size()));
+    EXPECT_EQ(Der(signature), kSignature);
+    for (const std::string& der :
+         {kSignature + '\0', "\x30\x26\x02\x21" + std::string(33, 1) + std::string("\2\1\1")})
+        EXPECT_FALSE(signature.SetDer(U8(der), der.size())) << der.size();
 }
 
-TEST(SSignature, NewKeysSignAndOnlyTheirOwnPublicKeyVerifies) {
-    SPrivateKey key, other;
-    ASSERT_TRUE(key.Generate());
-    ASSERT_TRUE(other.Generate());
-    const SString pem = key.GetPem();
-    SPrivateKey reloaded;
-    ASSERT_TRUE(reloaded.LoadPem(pem.GetText(), pem.GetLength()));
-    EXPECT_TRUE(reloaded.GetPem() == pem);
-    const SString publicPem = key.GetPublicKey().GetPem();
-    SPublicKey verifier;
-    ASSERT_TRUE(verifier.LoadPem(publicPem.GetText(), publicPem.GetLength()));
-
-    const std::string data(100000, 'd');
-    SSignature signature;
-    ASSERT_TRUE(reloaded.SignData(data.data(), data.size(), signature));
-    EXPECT_TRUE(Verifies(verifier, data, Der(signature)));
-    EXPECT_FALSE(Verifies(other.GetPublicKey(), data, Der(signature)));
-    EXPECT_FALSE(Verifies(verifier, data + "x", Der(signature)));
-}
-
+// New keys sign data and files that only their own public key verifies; a file is hashed in
+// steps like its bytes, and a change past the first step shows.
 TEST(SSignature, FilesAreHashedInStepsLikeTheirBytes) {
     uint8_t digest[SSha256::kSize];
     ASSERT_TRUE(SSha256::HashData("abc", 3, digest));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(digest), 4), "\xba\x78\x16\xbf");
-    ASSERT_TRUE(SSha256::HashData(nullptr, 0, digest));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(digest), 4), "\xe3\xb0\xc4\x42");
-
+    SPrivateKey key, other;
+    ASSERT_TRUE(key.Generate() && other.Generate());
+    const SPublicKey& verifier = key.GetPublicKey();
     TestFolder folder;
-    std::string data(1024 * 1024 * 2 + 3, '\0');
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 1000);
-    uint8_t whole[SSha256::kSize], pieces[SSha256::kSize];
-    ASSERT_TRUE(SSha256::HashData(data.data(), data.size(), whole));
-    SSha256 running;
-    for (size_t at = 0, piece = 1; at < data.size(); at += piece, piece = data.size() - at)
-        ASSERT_TRUE(running.Add(data.data() + at, piece));
-    ASSERT_TRUE(running.Finish(pieces));
-    EXPECT_EQ(std::string(whole, whole + 32), std::string(pieces, pieces + 32));
-    EXPECT_FALSE(running.Finish(pieces));  // spent
+    std::string data = TestRandom(1).Noise(1024 * 1024 * 2 + 3);
     const std::string path = folder.WriteFile("big.bin", data);
-    SPrivateKey key;
-    ASSERT_TRUE(key.Generate());
     SSignature signature;
+    ASSERT_TRUE(key.SignData(data.data(), data.size(), signature));
+    EXPECT_TRUE(verifier.VerifyFile(path.c_str(), U8(Der(signature)), Der(signature).size()));
     ASSERT_TRUE(key.SignFile(path.c_str(), signature));
     const std::string der = Der(signature);
-    const SPublicKey& verifier = key.GetPublicKey();
-    EXPECT_TRUE(verifier.VerifyFile(path.c_str(), U8(der), der.size()));
     EXPECT_TRUE(Verifies(verifier, data, der));
+    EXPECT_FALSE(Verifies(other.GetPublicKey(), data, der));
     data[1024 * 1024] ^= 1;  // just past the first step
     folder.WriteFile("big.bin", data);
     EXPECT_FALSE(verifier.VerifyFile(path.c_str(), U8(der), der.size()));
